@@ -1,0 +1,140 @@
+#include "EditGlob.h"
+
+#include "MsgDia.h"
+#include "ScribletError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace EditGlob {
+
+QString HostDir;
+QString DataDir;
+QString TemplateDir;
+QString TemplateIndexFile;
+QString LetterheadIndexFile;
+QString SettingsFileName;
+QString EditorDir;
+bool UseHtmlHelp = true;
+bool LiveSpellCheck = true;
+
+QString AddTrailingBackslash(const QString &path)
+{
+    if (path.endsWith(u'/'))
+        return path;
+    return path + u'/';
+}
+
+QString GetShellFolder()
+{
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (path.isEmpty()) {
+        QMessageBox::information(nullptr,
+                                 QCoreApplication::applicationName(),
+                                 QStringLiteral("error getting this path: \r\n") + path);
+    }
+    return path;
+}
+
+bool IsDirEmpty(const QString &dir)
+{
+    return QDir(dir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+static QRegularExpression maskExpression(const QString &mask)
+{
+    return QRegularExpression(QRegularExpression::wildcardToRegularExpression(mask),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+QStringList ListFiles(const QString &dir, const QString &mask)
+{
+    const QRegularExpression expression = maskExpression(mask);
+    QStringList names;
+    QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        if (expression.match(it.fileName()).hasMatch())
+            names.append(it.fileName());
+        QCoreApplication::processEvents();
+    }
+    return names;
+}
+
+void CopyFilesByMask(const QString &sourceDir, const QString &destinationDir, const QString &mask)
+{
+    const QString source = AddTrailingBackslash(sourceDir);
+    for (const QString &name : ListFiles(sourceDir, mask)) {
+        if (QFileInfo(source + name).isFile())
+            CopyFileTo(source + name, destinationDir);
+    }
+}
+
+void CopyFileTo(const QString &sourceFile, const QString &destinationDir)
+{
+    QFile source(sourceFile);
+    if (!source.open(QIODevice::ReadOnly))
+        throw ScribletError(QStringLiteral("Error Opening ") + sourceFile);
+    const QString destinationName
+            = AddTrailingBackslash(destinationDir) + QFileInfo(sourceFile).fileName();
+    QFile destination(destinationName);
+    if (!destination.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ScribletError(QStringLiteral("Error Creating ") + destinationName);
+    constexpr qint64 pieceSize = 8192;
+    for (;;) {
+        const QByteArray piece = source.read(pieceSize);
+        if (destination.write(piece) != piece.size())
+            throw ScribletError(QStringLiteral("Error Creating ") + destinationName);
+        if (piece.size() < pieceSize)
+            break;
+    }
+}
+
+QString ResolveCaseInsensitive(const QString &path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    const QFileInfo info(path);
+    const QDir folder = info.dir();
+    const QStringList candidates
+            = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &candidate : candidates) {
+        if (candidate.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return folder.filePath(candidate);
+    }
+    return path;
+}
+
+QString ShortenPath(const QString &path, int maximum)
+{
+    if (path.size() <= maximum)
+        return path;
+    const qsizetype separator = path.lastIndexOf(u'/');
+    if (separator < 0)
+        return path;
+    const QString tail = path.mid(separator);
+    if (tail.size() < maximum) {
+        const qsizetype headLength = maximum - tail.size() - 3;
+        return path.left(qMax<qsizetype>(headLength, 0)) + QStringLiteral("...") + tail;
+    }
+    return tail;
+}
+
+int AskSaveChanges(const QString &name, bool modified)
+{
+    if (!modified)
+        return 0;
+    const QString shown = name.isEmpty() ? QStringLiteral("Un-named File") : name;
+    return DiaAsk(QStringLiteral(" Do you want to save ") + shown + QStringLiteral(" first?"),
+                  QStringLiteral(" &Yes "),
+                  QStringLiteral(" &No "),
+                  QStringLiteral(" &Cancel "));
+}
+
+} // namespace EditGlob

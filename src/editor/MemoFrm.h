@@ -1,0 +1,106 @@
+#pragma once
+
+#include "HostRecord.h"
+#include "IniUnit.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+class RichEdit;
+
+// The editor window: one letter at a time, with its menus, tool panels and status bar.
+class TMemoForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMemoForm(QWidget *parent = nullptr);
+    ~TMemoForm() override;
+
+    void InitEditor();
+    // Shows the window in the state the settings asked for.
+    void ShowEditorWindow();
+
+    void SetModifiedState(bool value);
+    void LoadSettings();
+    void ApplyPaperMargins(const TPaperMargins &margins);
+    void ApplyViewToggles();
+    void ApplyWordWrap();
+    void SetFlatButtons(bool flat);
+    void ShowInsertMode(bool inserting);
+    void InsertAddressBlock();
+    TWindowPlacement CurrentPlacement() const;
+
+    qint32 InstanceId = 0;
+    TAddressBlock ReturnAddress;
+    TAddressBlock Address;
+    QString RecipientEmail;
+    bool IsModified = false;
+    bool ShowAddressAutomatically = true;
+    bool ConfirmPrinting = true;
+    bool ConfirmSavedFile = true;
+    QString DefaultLetterhead;
+    quint8 SpellStartingPoint = 1;
+    QString FaxDriverName;
+    bool FlatToolBars = true;
+    bool WrapTextToWindow = false;
+
+    RichEdit *WPRichText1;
+
+    // Looks up a menu item of the command table by its name.
+    QAction *action(const QString &name) const;
+    // Binds a handler to a command table item or button by name; used by the command table.
+    void bind(const QString &name, void (TMemoForm::*handler)());
+
+    // Command handlers
+    void EXit1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void SelectAll1Click();
+    void Undo1Click();
+    void MainToolBar1Click();
+    void FormatToolBar1Click();
+    void Ruler1Click();
+    void StatusBarItemClick();
+    void CorrivoAddress1Click();
+    void CorrivoReturnAddress1Click();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void SetupDirectories();
+    void FormActivate();
+    bool FormCloseQuery();
+    void FormClose();
+    void FormDestroy();
+    void WPRichText1Change();
+    void SaveWithControl();
+    void ViewToggleClick();
+
+    void buildStatusBar();
+    void buildToolPanels();
+    void PlaceWindowCentred();
+    void InsertLines(const TAddressBlock &block);
+
+    QToolBar *pnlMainTool = nullptr;
+    QToolBar *pnlFormat = nullptr;
+    QLabel *stPage = nullptr;
+    QLabel *stLine = nullptr;
+    QLabel *stNum = nullptr;
+    QLabel *stChanged = nullptr;
+    QLabel *stInsert = nullptr;
+    QLabel *stFileName = nullptr;
+    int m_windowState = 0;
+};
+
+extern QPointer<TMemoForm> MemoForm;
+extern const QString CaptionPrefix;

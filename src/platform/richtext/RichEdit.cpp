@@ -1,0 +1,71 @@
+#include "RichEdit.h"
+
+#include "RichDocument.h"
+#include "ScribletError.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+RichEdit::RichEdit(QWidget *parent)
+    : QTextEdit(parent)
+    , m_document(new RichDocument(this))
+{
+    setDocument(m_document);
+    setAcceptRichText(true);
+    setTabChangesFocus(false);
+    connect(this, &QTextEdit::textChanged, this, &RichEdit::changed);
+}
+
+void RichEdit::clear()
+{
+    m_document->reset();
+    m_lastFileName.clear();
+    setCurrentCharFormat(QTextCharFormat());
+    setModified(false);
+}
+
+bool RichEdit::isModified() const
+{
+    return m_document->isModified();
+}
+
+void RichEdit::setModified(bool modified)
+{
+    m_document->setModified(modified);
+}
+
+PageLayout RichEdit::pageLayout() const
+{
+    return m_document->pageLayout();
+}
+
+void RichEdit::setPageLayout(const PageLayout &layout)
+{
+    m_document->setPageLayout(layout);
+}
+
+void RichEdit::loadFromFile(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ScribletError(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    DocumentIO::load(*m_document, bytes, m_loadFormat, fileName);
+    m_lastFileName = fileName;
+    setModified(false);
+}
+
+void RichEdit::saveToFile(const QString &fileName)
+{
+    const QByteArray bytes = DocumentIO::save(*m_document, m_saveFormat, fileName);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw ScribletError(QStringLiteral("Cannot save %1: %2").arg(fileName, file.errorString()));
+    m_lastFileName = fileName;
+    setModified(false);
+}
+
+void RichEdit::insertText(const QString &text)
+{
+    textCursor().insertText(text);
+}
