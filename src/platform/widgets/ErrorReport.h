@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 class QWidget;
@@ -20,10 +21,16 @@ bool runCapturing(const std::function<void()> &action, QString &failure);
 
 } // namespace ErrorReport
 
+// Signal arguments the action does not take are dropped (e.g. triggered(bool)).
 template<typename Action>
 auto guarded(Action action)
 {
     return [action = std::move(action)](auto &&...args) {
-        ErrorReport::run([&] { action(std::forward<decltype(args)>(args)...); });
+        ErrorReport::run([&] {
+            if constexpr (std::is_invocable_v<Action, decltype(args)...>)
+                action(std::forward<decltype(args)>(args)...);
+            else
+                action();
+        });
     };
 }
