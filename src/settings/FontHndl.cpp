@@ -1,0 +1,159 @@
+#include "FontHndl.h"
+
+#include "IniFile.h"
+#include "IniUnit.h"
+
+#include <QTextCharFormat>
+#include <QTextEdit>
+#include <array>
+
+TFontSetting StartupFont;
+TFontSetting AddressFont;
+
+namespace {
+
+constexpr int fontNameLength = 40;
+
+constexpr std::array<QRgb, 16> palette = {qRgb(0, 0, 0),
+                                          qRgb(255, 0, 0),
+                                          qRgb(0, 128, 0),
+                                          qRgb(0, 0, 255),
+                                          qRgb(255, 255, 0),
+                                          qRgb(255, 0, 255),
+                                          qRgb(128, 0, 128),
+                                          qRgb(128, 0, 0),
+                                          qRgb(0, 255, 0),
+                                          qRgb(0, 255, 255),
+                                          qRgb(0, 128, 128),
+                                          qRgb(0, 0, 128),
+                                          qRgb(255, 255, 255),
+                                          qRgb(192, 192, 192),
+                                          qRgb(128, 128, 128),
+                                          qRgb(0, 0, 0)};
+
+const QString fontNameKey = QStringLiteral("Font Name");
+const QString fontSizeKey = QStringLiteral("Font Size");
+const QString fontColorKey = QStringLiteral("Font Color");
+const QString fontBoldKey = QStringLiteral("Font Bold");
+const QString fontItalicKey = QStringLiteral("Font Italic");
+const QString fontStrikeoutKey = QStringLiteral("Font Strikeout");
+const QString fontUnderlineKey = QStringLiteral("FontUnderline");
+
+quint8 lowByte(int value)
+{
+    return static_cast<quint8>(value & 0xFF);
+}
+
+// The remembered character format of SaveCaretAttributes.
+QTextCharFormat &caretAttributes()
+{
+    static QTextCharFormat format;
+    return format;
+}
+
+} // namespace
+
+QColor ColorFromIndex(int index)
+{
+    if (index < 0 || index >= static_cast<int>(palette.size()))
+        return QColor(Qt::black);
+    return QColor(palette[index]);
+}
+
+int IndexFromColor(const QColor &color)
+{
+    const QRgb rgb = color.rgb() & RGB_MASK;
+    for (int i = 0; i < static_cast<int>(palette.size()); ++i) {
+        if ((palette[i] & RGB_MASK) == rgb)
+            return i;
+    }
+    return 0;
+}
+
+void SetDefaultStartupFont()
+{
+    StartupFont
+            = TFontSetting{QStringLiteral("Times New Roman"), 10, 0, false, false, false, false};
+}
+
+void SetDefaultAddressFont()
+{
+    AddressFont = TFontSetting{QStringLiteral("Arial"), 10, 0, true, false, false, false};
+}
+
+void WriteFontSetting(const TFontSetting &font, const QString &section)
+{
+    IniFile &ini = OpenSettingsFile();
+    ini.writeString(section, fontNameKey, font.FontName);
+    ini.writeInteger(section, fontSizeKey, font.FontSize);
+    ini.writeInteger(section, fontColorKey, font.FontColor);
+    ini.writeBool(section, fontBoldKey, font.FontBold);
+    ini.writeBool(section, fontItalicKey, font.FontItalic);
+    ini.writeBool(section, fontStrikeoutKey, font.FontStrikeout);
+    ini.writeBool(section, fontUnderlineKey, font.FontUnderline);
+    CloseSettingsFile();
+}
+
+TFontSetting ReadFontSetting(const TFontSetting &defaults, const QString &section)
+{
+    const IniFile &ini = OpenSettingsFile();
+    TFontSetting font;
+    font.FontName = ini.readString(section, fontNameKey, defaults.FontName).left(fontNameLength);
+    font.FontSize = lowByte(ini.readInteger(section, fontSizeKey, defaults.FontSize));
+    font.FontColor = lowByte(ini.readInteger(section, fontColorKey, defaults.FontColor));
+    font.FontBold = ini.readBool(section, fontBoldKey, defaults.FontBold);
+    font.FontItalic = ini.readBool(section, fontItalicKey, defaults.FontItalic);
+    font.FontStrikeout = ini.readBool(section, fontStrikeoutKey, defaults.FontStrikeout);
+    font.FontUnderline = ini.readBool(section, fontUnderlineKey, defaults.FontUnderline);
+    CloseSettingsFile();
+    return font;
+}
+
+void ApplyFontSetting(QTextEdit &editor, const TFontSetting &font)
+{
+    QTextCharFormat format = editor.currentCharFormat();
+    // A record that was never loaded has no face and no size; those stay as they are.
+    if (!font.FontName.isEmpty())
+        format.setFontFamilies({font.FontName});
+    if (font.FontSize > 0)
+        format.setFontPointSize(font.FontSize);
+    format.setForeground(ColorFromIndex(font.FontColor));
+    if (font.FontBold)
+        format.setFontWeight(QFont::Bold);
+    if (font.FontItalic)
+        format.setFontItalic(true);
+    if (font.FontStrikeout)
+        format.setFontStrikeOut(true);
+    if (font.FontUnderline)
+        format.setFontUnderline(true);
+    editor.setCurrentCharFormat(format);
+}
+
+void GetCurrentFontSetting(const QTextEdit &editor, TFontSetting &font)
+{
+    const QTextCharFormat format = editor.currentCharFormat();
+    const QFont face = format.font();
+    const QStringList families = format.fontFamilies().toStringList();
+    font.FontName = (families.isEmpty() ? face.family() : families.first()).left(fontNameLength);
+    const int pointSize
+            = qRound(format.hasProperty(QTextFormat::FontPointSize) ? format.fontPointSize()
+                                                                    : face.pointSizeF());
+    font.FontSize = static_cast<quint8>(qBound(1, pointSize, 255));
+    font.FontColor = static_cast<quint8>(format.hasProperty(QTextFormat::ForegroundBrush)
+                                                 ? IndexFromColor(format.foreground().color())
+                                                 : 0);
+    font.FontBold = format.fontWeight() >= QFont::Bold;
+    font.FontItalic = format.fontItalic();
+    font.FontStrikeout = format.fontStrikeOut();
+    font.FontUnderline = format.fontUnderline();
+}
+
+void SaveCaretAttributes(const QTextEdit &editor)
+{
+    caretAttributes() = editor.currentCharFormat();
+}
+
+void RestoreCaretAttributes(QTextEdit &editor)
+{
+    editor.setCurrentCharFormat(caretAttributes());
+}
