@@ -29,8 +29,13 @@ private:
 
 // 1, 2, 3: the left, middle or right button; 0: closed without a button.
 // An empty caption hides its button.
-int DiaAsk(const QString &message, const QString &caption1, const QString &caption2,
+int DiaAsk(const QString &message,
+           const QString &caption1,
+           const QString &caption2,
            const QString &caption3);
 // As DiaAsk, with the "Always confirm" check box; its final state goes to alwaysConfirm.
-int DiaAskConfirm(const QString &message, const QString &caption1, const QString &caption2,
-                  const QString &caption3, bool &alwaysConfirm);
+int DiaAskConfirm(const QString &message,
+                  const QString &caption1,
+                  const QString &caption2,
+                  const QString &caption3,
+                  bool &alwaysConfirm);
