@@ -70,6 +70,12 @@ public:
     void StatusBarItemClick();
     void CorrivoAddress1Click();
     void CorrivoReturnAddress1Click();
+    void PageBreak1Click();
+    void ShortDate1Click();
+    void LongDate1Click();
+    void InsertTime1Click();
+    void Symbol1Click();
+    void ChangeFontDialog1Click();
 
 protected:
     bool event(QEvent *event) override;

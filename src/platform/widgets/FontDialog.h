@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+
+class QComboBox;
+class QFontDialog;
+
+// The font dialog: face, size, styles and effects, plus a text colour from a fixed list.
+class FontDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // colors: the colours offered, with their names, in list order.
+    FontDialog(const QList<std::pair<QString, QColor>> &colors, QWidget *parent = nullptr);
+
+    void setCurrentFont(const QFont &font);
+    QFont currentFont() const;
+    void setCurrentColor(const QColor &color);
+    QColor currentColor() const;
+
+signals:
+    void helpRequested();
+
+private:
+    QFontDialog *m_fonts;
+    QComboBox *m_colors;
+};
