@@ -1,0 +1,560 @@
+#include "SmtpClient.h"
+
+#include "MxQuery.h"
+#include "ScribletError.h"
+
+#include <QFileInfo>
+#include <QMessageAuthenticationCode>
+#include <QSslSocket>
+#include <QSysInfo>
+#include <netdb.h>
+
+namespace {
+
+constexpr int MaxLineLength = 1024;
+constexpr int MaxBodyLines = 1 << 22;
+constexpr qint64 ReadBufferSize = 64 * 1024;
+
+// Envelope addresses: the text between angle brackets when there are any, never a control
+// character (which could smuggle a command onto the wire).
+QByteArray envelopeAddress(const QString &text)
+{
+    QString address = text.trimmed();
+    const qsizetype open = address.lastIndexOf(u'<');
+    const qsizetype close = address.indexOf(u'>', open + 1);
+    if (open >= 0 && close > open)
+        address = address.mid(open + 1, close - open - 1).trimmed();
+    QString clean;
+    for (QChar c : std::as_const(address)) {
+        if (c.unicode() >= 0x20 && c != u'<' && c != u'>')
+            clean += c;
+    }
+    return clean.toUtf8();
+}
+
+QByteArray dotStuffed(const QByteArray &message)
+{
+    QByteArray result;
+    result.reserve(message.size() + message.size() / 512 + 8);
+    if (message.startsWith('.'))
+        result += '.';
+    qsizetype pos = 0;
+    while (true) {
+        const qsizetype found = message.indexOf("\n.", pos);
+        if (found < 0) {
+            result.append(message.constData() + pos, message.size() - pos);
+            break;
+        }
+        result.append(message.constData() + pos, found + 1 - pos);
+        result += '.';
+        pos = found + 1;
+    }
+    if (!result.endsWith("\r\n"))
+        result += "\r\n";
+    result += ".\r\n";
+    return result;
+}
+
+int socketErrorNumber(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return SmtpClient::ErrorRefused;
+    case QAbstractSocket::HostNotFoundError:
+        return SmtpClient::ErrorHostNotFound;
+    case QAbstractSocket::SocketTimeoutError:
+        return SmtpClient::ErrorTimedOut;
+    case QAbstractSocket::RemoteHostClosedError:
+        return SmtpClient::ErrorReset;
+    case QAbstractSocket::NetworkError:
+        return SmtpClient::ErrorUnreachable;
+    default:
+        return SmtpClient::ErrorAborted;
+    }
+}
+
+QStringList ehloKeywords(const SmtpReply &reply)
+{
+    QStringList keywords;
+    for (qsizetype i = 1; i < reply.lines.size(); ++i) {
+        const QString word = reply.lines.at(i).mid(4).section(u' ', 0, 0).toUpper();
+        if (!word.isEmpty())
+            keywords.append(word);
+    }
+    return keywords;
+}
+
+} // namespace
+
+SmtpClient::SmtpClient(QObject *parent)
+    : QObject(parent)
+    , m_resolver(new MxQuery(this))
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        closeSocket();
+        finishRequest(ErrorTimedOut);
+    });
+    connect(m_resolver, &MxQuery::requestDone, this, &SmtpClient::onHostResolved);
+}
+
+SmtpClient::~SmtpClient()
+{
+    closeSocket();
+}
+
+void SmtpClient::setEmailFiles(const QStringList &paths)
+{
+    QStringList files;
+    for (const QString &entry : paths) {
+        const QString path = entry.trimmed();
+        if (path.isEmpty())
+            continue;
+        if (!QFileInfo(path).isFile())
+            throw ScribletError(QStringLiteral("File not found '") + path + u'\'');
+        files.append(path);
+    }
+    m_emailFiles = files;
+}
+
+int SmtpClient::portNumber(const QString &port)
+{
+    bool numeric = false;
+    const int number = port.trimmed().toInt(&numeric);
+    if (numeric)
+        return number > 0 && number <= 65535 ? number : 0;
+    const QString name = port.trimmed().toLower();
+    if (name == u"smtp")
+        return 25;
+    if (name == u"submission")
+        return 587;
+    if (name == u"smtps" || name == u"submissions")
+        return 465;
+    if (const servent *entry = getservbyname(name.toLatin1().constData(), "tcp"))
+        return ntohs(quint16(entry->s_port));
+    return 0;
+}
+
+bool SmtpClient::isConnected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool SmtpClient::isEncrypted() const
+{
+    return m_socket && m_socket->isEncrypted();
+}
+
+void SmtpClient::startRequest(Request request)
+{
+    if (m_request != None)
+        throw ScribletError(QStringLiteral("SMTP component not ready"));
+    if (request != Connect && !isConnected())
+        throw ScribletError(QStringLiteral("SMTP component not connected"));
+    m_request = request;
+}
+
+void SmtpClient::finishRequest(int error)
+{
+    const Request request = m_request;
+    if (request == None)
+        return;
+    m_request = None;
+    m_phase = Phase::Idle;
+    m_timer.stop();
+    if (error != 0 && error >= 10000)
+        closeSocket();
+    emit requestDone(request, error);
+}
+
+void SmtpClient::sendCommand(const QByteArray &command, Phase phase)
+{
+    m_phase = phase;
+    m_timer.start(timeoutMs);
+    m_socket->write(command + "\r\n");
+}
+
+void SmtpClient::connectToServer()
+{
+    if (Host.trimmed().isEmpty())
+        throw ScribletError(QStringLiteral("Need a \"Host\" to connect to"));
+    const int port = portNumber(Port);
+    if (port == 0)
+        throw ScribletError(QStringLiteral("Unknown port '") + Port + u'\'');
+    startRequest(Connect);
+    closeSocket();
+    m_reader.reset();
+    m_extensions.clear();
+    m_ehloDone = false;
+    QHostAddress literal;
+    if (literal.setAddress(Host.trimmed())) {
+        connectTo(literal);
+        return;
+    }
+    try {
+        m_resolver->setAddr(dnsServer);
+        m_resolver->lookupHost(Host.trimmed());
+    } catch (...) {
+        m_request = None;
+        throw;
+    }
+    m_phase = Phase::Resolving;
+    m_timer.start(timeoutMs);
+}
+
+void SmtpClient::onHostResolved(int error)
+{
+    if (m_phase != Phase::Resolving)
+        return;
+    if (error != MxQuery::NoError || m_resolver->addresses().isEmpty()) {
+        finishRequest(ErrorHostNotFound);
+        return;
+    }
+    connectTo(m_resolver->addresses().first());
+}
+
+void SmtpClient::connectTo(const QHostAddress &address)
+{
+    auto *socket = new QSslSocket(this);
+    m_socket = socket;
+    socket->setReadBufferSize(ReadBufferSize);
+    socket->setPeerVerifyName(Host.trimmed());
+    socket->setPeerVerifyMode(tlsPolicy == TlsPolicy::Verified ? QSslSocket::VerifyPeer
+                                                               : QSslSocket::VerifyNone);
+    connect(socket, &QSslSocket::connected, this, [this] { m_phase = Phase::Greeting; });
+    connect(socket, &QSslSocket::readyRead, this, &SmtpClient::onReadyRead);
+    connect(socket, &QSslSocket::errorOccurred, this, &SmtpClient::onSocketError);
+    connect(socket, &QSslSocket::disconnected, this, &SmtpClient::onDisconnected);
+    connect(socket, &QSslSocket::encrypted, this, &SmtpClient::onEncrypted);
+    connect(socket, &QSslSocket::bytesWritten, this, [this] {
+        if (m_request != None)
+            m_timer.start(timeoutMs);
+    });
+    connect(socket, &QSslSocket::sslErrors, this, [this, socket](const QList<QSslError> &errors) {
+        if (tlsPolicy != TlsPolicy::Verified)
+            socket->ignoreSslErrors(errors);
+    });
+    m_phase = Phase::Connecting;
+    m_timer.start(timeoutMs);
+    socket->connectToHost(address, quint16(portNumber(Port)));
+}
+
+void SmtpClient::onReadyRead()
+{
+    const QPointer<SmtpClient> self(this);
+    QSslSocket *socket = m_socket;
+    if (!socket)
+        return;
+    m_reader.feed(socket->readAll());
+    while (true) {
+        SmtpReply reply;
+        const SmtpReplyReader::Status status = m_reader.next(&reply);
+        for (const QString &line : m_reader.takeNewLines()) {
+            emit response(line);
+            if (!self || m_socket != socket)
+                return;
+        }
+        if (status == SmtpReplyReader::NeedMore)
+            return;
+        if (status != SmtpReplyReader::ReplyReady) {
+            closeSocket();
+            finishRequest(ErrorAborted);
+            return;
+        }
+        onReply(reply);
+        if (!self || m_socket != socket)
+            return;
+    }
+}
+
+void SmtpClient::onReply(const SmtpReply &reply)
+{
+    const int code = reply.code;
+    switch (m_phase) {
+    case Phase::Greeting:
+        finishRequest(code == 220 ? 0 : code);
+        break;
+    case Phase::Ehlo:
+        if (code == 250)
+            handleEhloReply(reply, false);
+        else if (m_request == Helo && code >= 500)
+            sendCommand("HELO " + signOnName(), Phase::HeloFallback);
+        else
+            finishRequest(code);
+        break;
+    case Phase::HeloFallback:
+    case Phase::MailFrom:
+    case Phase::DataBody:
+        finishRequest(code == 250 ? 0 : code);
+        break;
+    case Phase::StartTls:
+        if (code == 220) {
+            m_phase = Phase::Handshake;
+            m_reader.reset();
+            m_socket->startClientEncryption();
+        } else {
+            finishRequest(0); // not encrypted after all; the conversation goes on
+        }
+        break;
+    case Phase::EhloAfterTls:
+        if (code == 250)
+            handleEhloReply(reply, true);
+        else
+            finishRequest(code);
+        break;
+    case Phase::Auth:
+    case Phase::AuthLoginUser:
+    case Phase::AuthLoginPassword:
+    case Phase::AuthCram:
+        handleAuthReply(reply);
+        break;
+    case Phase::RcptTo:
+        if (code == 250 || code == 251)
+            sendNextRecipient();
+        else
+            finishRequest(code);
+        break;
+    case Phase::DataCommand:
+        if (code == 354)
+            sendMessage();
+        else
+            finishRequest(code);
+        break;
+    case Phase::Quit:
+        finishRequest(code == 221 ? 0 : code);
+        if (m_socket)
+            m_socket->disconnectFromHost();
+        break;
+    default:
+        break; // a reply nobody asked for
+    }
+}
+
+void SmtpClient::handleEhloReply(const SmtpReply &reply, bool afterTls)
+{
+    m_extensions = ehloKeywords(reply);
+    m_ehloDone = true;
+    const bool offered = m_extensions.contains(QLatin1String("STARTTLS"));
+    if (!afterTls && offered && !isEncrypted() && tlsPolicy != TlsPolicy::Off
+        && QSslSocket::supportsSsl()) {
+        sendCommand("STARTTLS", Phase::StartTls);
+        return;
+    }
+    finishRequest(0);
+}
+
+void SmtpClient::onEncrypted()
+{
+    if (m_phase == Phase::Handshake)
+        sendCommand("EHLO " + signOnName(), Phase::EhloAfterTls);
+}
+
+QByteArray SmtpClient::signOnName() const
+{
+    QString name = SignOn.trimmed();
+    if (name.isEmpty())
+        name = QSysInfo::machineHostName();
+    if (name.isEmpty())
+        name = QStringLiteral("localhost");
+    return envelopeAddress(name);
+}
+
+void SmtpClient::helo()
+{
+    startRequest(Helo);
+    sendCommand("EHLO " + signOnName(), Phase::Ehlo);
+}
+
+void SmtpClient::ehlo()
+{
+    startRequest(Ehlo);
+    sendCommand("EHLO " + signOnName(), Phase::Ehlo);
+}
+
+void SmtpClient::auth()
+{
+    startRequest(Auth);
+    const QByteArray user = Username.toUtf8();
+    const QByteArray password = Password.toUtf8();
+    switch (authType) {
+    case AuthType::None:
+        m_phase = Phase::Auth;
+        QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_request == Auth)
+                        finishRequest(0);
+                },
+                Qt::QueuedConnection);
+        break;
+    case AuthType::Plain:
+        sendCommand("AUTH PLAIN " + ('\0' + user + '\0' + password).toBase64(), Phase::Auth);
+        break;
+    case AuthType::Login:
+        sendCommand("AUTH LOGIN", Phase::AuthLoginUser);
+        break;
+    case AuthType::CramMD5:
+        sendCommand("AUTH CRAM-MD5", Phase::AuthCram);
+        break;
+    }
+}
+
+void SmtpClient::handleAuthReply(const SmtpReply &reply)
+{
+    const int code = reply.code;
+    if (m_phase == Phase::Auth || code != 334) {
+        finishRequest(code == 235 ? 0 : code);
+        return;
+    }
+    switch (m_phase) {
+    case Phase::AuthLoginUser:
+        sendCommand(Username.toUtf8().toBase64(), Phase::AuthLoginPassword);
+        break;
+    case Phase::AuthLoginPassword:
+        sendCommand(Password.toUtf8().toBase64(), Phase::Auth);
+        break;
+    case Phase::AuthCram: {
+        const QByteArray challenge = QByteArray::fromBase64(reply.lines.last().mid(4).toLatin1());
+        const QByteArray digest = QMessageAuthenticationCode::hash(
+                challenge, Password.toUtf8(), QCryptographicHash::Md5);
+        sendCommand((Username.toUtf8() + ' ' + digest.toHex()).toBase64(), Phase::Auth);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SmtpClient::mailFrom()
+{
+    startRequest(MailFrom);
+    sendCommand("MAIL FROM:<" + envelopeAddress(FromName) + '>', Phase::MailFrom);
+}
+
+void SmtpClient::rcptTo()
+{
+    if (RcptName.isEmpty())
+        throw ScribletError(QStringLiteral("Need a recipient for RCPT TO"));
+    startRequest(RcptTo);
+    m_nextRecipient = 0;
+    sendNextRecipient();
+}
+
+void SmtpClient::sendNextRecipient()
+{
+    if (m_nextRecipient >= RcptName.size()) {
+        finishRequest(0);
+        return;
+    }
+    const QString &recipient = RcptName.at(m_nextRecipient++);
+    sendCommand("RCPT TO:<" + envelopeAddress(recipient) + '>', Phase::RcptTo);
+}
+
+void SmtpClient::data()
+{
+    startRequest(Data);
+    sendCommand("DATA", Phase::DataCommand);
+}
+
+QByteArray SmtpClient::collectBody()
+{
+    MimeMessage message;
+    message.from = HdrFrom.isEmpty() ? FromName : HdrFrom;
+    message.to = HdrTo;
+    message.subject = HdrSubject;
+    message.xMailer = XMailer;
+    message.charSet = CharSet;
+    message.multiPartHeader = MultiPartHeader;
+    message.bodyType = ContentType;
+    message.priority = HdrPriority;
+    message.readReceipt = RRR;
+    message.attachments = m_emailFiles;
+    const QByteArray sender = envelopeAddress(FromName);
+    const qsizetype at = sender.lastIndexOf('@');
+    if (at >= 0 && at + 1 < sender.size())
+        message.messageIdDomain = QString::fromUtf8(sender.mid(at + 1));
+    const QPointer<SmtpClient> self(this);
+    for (int lineNum = 1; lineNum <= MaxBodyLines; ++lineNum) {
+        QString line;
+        bool more = true;
+        emit getData(lineNum, line, MaxLineLength, more);
+        if (!self)
+            return {};
+        if (!more)
+            break;
+        message.bodyLines.append(line.left(MaxLineLength));
+    }
+    return message.build();
+}
+
+void SmtpClient::sendMessage()
+{
+    const QPointer<SmtpClient> self(this);
+    QSslSocket *socket = m_socket;
+    QByteArray message;
+    try {
+        message = collectBody();
+    } catch (const ScribletError &) {
+        if (self) {
+            closeSocket();
+            finishRequest(ErrorAborted);
+        }
+        return;
+    }
+    if (!self || m_socket != socket || m_request != Data)
+        return;
+    m_phase = Phase::DataBody;
+    m_timer.start(timeoutMs);
+    socket->write(dotStuffed(message));
+}
+
+void SmtpClient::quit()
+{
+    startRequest(Quit);
+    sendCommand("QUIT", Phase::Quit);
+}
+
+void SmtpClient::abort()
+{
+    m_request = None;
+    m_phase = Phase::Idle;
+    m_timer.stop();
+    m_resolver->cancel();
+    closeSocket();
+    m_reader.reset();
+    m_extensions.clear();
+    m_ehloDone = false;
+}
+
+void SmtpClient::closeSocket()
+{
+    if (!m_socket)
+        return;
+    QSslSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
+void SmtpClient::onSocketError()
+{
+    QSslSocket *socket = m_socket;
+    if (!socket || m_request == None)
+        return;
+    const QAbstractSocket::SocketError error = socket->error();
+    if (m_phase == Phase::Quit && error == QAbstractSocket::RemoteHostClosedError) {
+        finishRequest(0);
+        return;
+    }
+    closeSocket();
+    finishRequest(socketErrorNumber(error));
+}
+
+void SmtpClient::onDisconnected()
+{
+    if (m_request == None)
+        return;
+    closeSocket();
+    finishRequest(m_phase == Phase::Quit ? 0 : ErrorReset);
+}

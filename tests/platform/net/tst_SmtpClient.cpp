@@ -1,0 +1,481 @@
+#include "MailPeers.h"
+#include "ScribletError.h"
+#include "SmtpClient.h"
+#include "TestEnvironment.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+using Steps = QList<SmtpClient::Request>;
+
+const Steps sendSteps{SmtpClient::Connect,
+                      SmtpClient::Helo,
+                      SmtpClient::MailFrom,
+                      SmtpClient::RcptTo,
+                      SmtpClient::Data,
+                      SmtpClient::Quit};
+const Steps authSteps{SmtpClient::Connect,
+                      SmtpClient::Helo,
+                      SmtpClient::Ehlo,
+                      SmtpClient::Auth,
+                      SmtpClient::MailFrom,
+                      SmtpClient::RcptTo,
+                      SmtpClient::Data,
+                      SmtpClient::Quit};
+
+// Drives a client through a list of requests, stopping at the first error.
+struct Conversation
+{
+    explicit Conversation(SmtpClient &client)
+        : client(client)
+    {
+        QObject::connect(&client, &SmtpClient::response, &client, [this](const QString &line) {
+            responses.append(line);
+        });
+        QObject::connect(&client,
+                         &SmtpClient::getData,
+                         &client,
+                         [this](int lineNum, QString &line, int maxLen, bool &more) {
+                             more = lineNum <= body.size();
+                             if (more)
+                                 line = body.at(lineNum - 1).left(maxLen);
+                         });
+    }
+
+    // The error of the failed request, 0 when all succeeded, -1 when it hung.
+    int run(const Steps &steps, int timeoutMs = 15000)
+    {
+        int result = -1;
+        int next = 0;
+        QEventLoop loop;
+        const auto start = [&] {
+            try {
+                call(steps.at(next++));
+            } catch (const ScribletError &) {
+                result = -2;
+                loop.quit();
+            }
+        };
+        const QMetaObject::Connection connection = QObject::connect(
+                &client,
+                &SmtpClient::requestDone,
+                &loop,
+                [&](SmtpClient::Request request, int error) {
+                    done.append({request, error});
+                    if (error != 0 || next >= steps.size()) {
+                        result = error;
+                        loop.quit();
+                    } else {
+                        start();
+                    }
+                },
+                Qt::QueuedConnection);
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        QTimer::singleShot(0, &loop, start);
+        loop.exec();
+        QObject::disconnect(connection);
+        return result;
+    }
+
+    void call(SmtpClient::Request request)
+    {
+        switch (request) {
+        case SmtpClient::Connect:
+            return client.connectToServer();
+        case SmtpClient::Helo:
+            return client.helo();
+        case SmtpClient::Ehlo:
+            return client.ehlo();
+        case SmtpClient::Auth:
+            return client.auth();
+        case SmtpClient::MailFrom:
+            return client.mailFrom();
+        case SmtpClient::RcptTo:
+            return client.rcptTo();
+        case SmtpClient::Data:
+            return client.data();
+        case SmtpClient::Quit:
+            return client.quit();
+        default:
+            return;
+        }
+    }
+
+    SmtpClient &client;
+    QStringList body;
+    QStringList responses;
+    QList<QPair<SmtpClient::Request, int>> done;
+};
+
+void address(SmtpClient &client, const QString &host, quint16 port)
+{
+    client.Host = host;
+    client.Port = QString::number(port);
+    client.SignOn = QStringLiteral("client.test");
+    client.FromName = QStringLiteral("ann@a.test");
+    client.HdrFrom = QStringLiteral("Ann<ann@a.test>");
+    client.RcptName = {QStringLiteral("bob@b.test")};
+    client.HdrTo = QStringLiteral("bob@b.test");
+    client.HdrSubject = QStringLiteral("Test");
+}
+
+// A peer that plays a fixed misbehaviour after the greeting's EHLO.
+class HostilePeer : public QObject
+{
+public:
+    enum Kind { EndlessLine, HugeReply, CloseInData, InvalidCode, Silent };
+
+    explicit HostilePeer(Kind kind)
+        : m_kind(kind)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            m_socket = m_server.nextPendingConnection();
+            if (m_kind != Silent)
+                m_socket->write("220 hostile.test\r\n");
+            connect(m_socket, &QTcpSocket::readyRead, this, [this] { onCommand(); });
+            connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { keepFlooding(); });
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    qint64 sent() const { return m_sent; }
+
+private:
+    void onCommand()
+    {
+        while (m_socket->canReadLine()) {
+            const QByteArray line = m_socket->readLine();
+            if (m_inData) {
+                if (line == ".\r\n")
+                    m_socket->write("250 ok\r\n");
+                continue;
+            }
+            answer(line.trimmed().toUpper());
+        }
+        if (m_inData && m_kind == CloseInData && m_socket->bytesAvailable() >= 0) {
+            m_socket->abort();
+        }
+    }
+
+    void answer(const QByteArray &command)
+    {
+        if (command.startsWith("EHLO")) {
+            if (m_kind == EndlessLine || m_kind == HugeReply) {
+                m_flooding = true;
+                keepFlooding();
+            } else if (m_kind == InvalidCode) {
+                m_socket->write("2x0 what\r\n");
+            } else {
+                m_socket->write("250 hostile.test\r\n");
+            }
+        } else if (command == "DATA") {
+            m_socket->write("354 go on\r\n");
+            m_inData = true;
+        } else {
+            m_socket->write("250 ok\r\n");
+        }
+    }
+
+    void keepFlooding()
+    {
+        if (!m_flooding || m_sent >= 10 * 1024 * 1024 || !m_socket
+            || m_socket->state() != QAbstractSocket::ConnectedState
+            || m_socket->bytesToWrite() > 256 * 1024)
+            return;
+        const QByteArray chunk = m_kind == EndlessLine ? QByteArray(64 * 1024, 'x')
+                                                       : QByteArray("250-")
+                                                                 .append(QByteArray(96, 'y'))
+                                                                 .append("\r\n")
+                                                                 .repeated(640);
+        m_sent += m_socket->write(chunk);
+    }
+
+    Kind m_kind;
+    QTcpServer m_server;
+    QTcpSocket *m_socket = nullptr;
+    bool m_inData = false;
+    bool m_flooding = false;
+    qint64 m_sent = 0;
+};
+
+} // namespace
+
+class tst_SmtpClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void deliversAMessage();
+    void verifiedTlsRefusesUnknownCertificate();
+    void opportunisticTlsEncryptsAnyway();
+    void authenticatesOverTls_data();
+    void authenticatesOverTls();
+    void wrongPasswordIsReported();
+    void rejectedRecipientGivesServerCode_data();
+    void rejectedRecipientGivesServerCode();
+    void connectionErrors_data();
+    void connectionErrors();
+    void resolvesHostThroughGivenDnsServer();
+    void missingAttachmentIsRefused();
+    void operationsRefuseWhenNotReady();
+    void hostilePeerEndsWithErrorCode_data();
+    void hostilePeerEndsWithErrorCode();
+    void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
+
+private:
+    TestCertificates m_certificates;
+    SmtpPeer m_plain;
+    SmtpPeer m_tls;
+    SmtpPeer m_auth;
+    DnsPeer m_dns;
+};
+
+void tst_SmtpClient::initTestCase()
+{
+    QVERIFY(m_certificates.create());
+    SmtpPeer::Options options;
+    options.rejects = {QStringLiteral("gone@b.test=550"), QStringLiteral("full@b.test=552")};
+    QVERIFY(m_plain.start(options));
+    options = {};
+    options.tls = &m_certificates;
+    QVERIFY(m_tls.start(options));
+    options.auth = QStringLiteral("ann:s3cret-Pa55");
+    QVERIFY(m_auth.start(options));
+    QVERIFY(m_dns.start({QStringLiteral("--host-record=smtp.b.test,127.0.0.1")}));
+}
+
+void tst_SmtpClient::deliversAMessage()
+{
+    SmtpClient client;
+    address(client, QStringLiteral("127.0.0.1"), m_plain.port());
+    client.HdrSubject = QStringLiteral("Grüße");
+    client.XMailer = QStringLiteral("Scriblet test");
+    const QString attachment
+            = TestEnvironment::sourceDir() + QStringLiteral("/tests/email/smtp_server.py");
+    client.setEmailFiles({QStringLiteral("  "), u' ' + attachment + u' '});
+    Conversation conversation(client);
+    conversation.body = {QStringLiteral("Hello Bob,"),
+                         QStringLiteral("."),
+                         QStringLiteral(".. two dots"),
+                         QString(1021, u'z'),
+                         QStringLiteral("Ann")};
+    QCOMPARE(conversation.run(sendSteps), 0);
+    QCOMPARE(conversation.done.size(), sendSteps.size());
+    QVERIFY(conversation.responses.first().startsWith(u"220 "));
+    QVERIFY(conversation.responses.contains(QStringLiteral("250 OK stored")));
+    QVERIFY(!client.isConnected());
+
+    const QList<ReceivedMail> mails = m_plain.messages();
+    QCOMPARE(mails.size(), 1);
+    QCOMPARE(mails.first().mailFrom, QStringLiteral("ann@a.test"));
+    QCOMPARE(mails.first().rcptTos, QStringList{QStringLiteral("bob@b.test")});
+    const QJsonObject parsed = parseMessage(mails.first().file);
+    QVERIFY(parsed.value(QStringLiteral("max_line")).toInt() <= 998);
+    const QJsonObject headers = parsed.value(QStringLiteral("headers")).toObject();
+    QCOMPARE(headers.value(QStringLiteral("Subject")).toString(), QStringLiteral("Grüße"));
+    QCOMPARE(headers.value(QStringLiteral("From")).toString(), QStringLiteral("Ann <ann@a.test>"));
+    QCOMPARE(headers.value(QStringLiteral("X-Mailer")).toString(), QStringLiteral("Scriblet test"));
+    QVERIFY(headers.contains(QStringLiteral("Date")));
+    QVERIFY(headers.contains(QStringLiteral("Message-ID")));
+    QString body = parsed.value(QStringLiteral("body")).toString();
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(body, conversation.body.join(u'\n') + u'\n');
+    const QJsonArray attachments = parsed.value(QStringLiteral("attachments")).toArray();
+    QCOMPARE(attachments.size(), 1);
+    QCOMPARE(attachments.first().toObject().value(QStringLiteral("sha256")).toString().toLatin1(),
+             QCryptographicHash::hash(TestEnvironment::readFile(attachment),
+                                      QCryptographicHash::Sha256)
+                     .toHex());
+}
+
+void tst_SmtpClient::verifiedTlsRefusesUnknownCertificate()
+{
+    // Runs before the test CA is trusted.
+    SmtpClient client;
+    address(client, QStringLiteral("127.0.0.1"), m_tls.port());
+    Conversation conversation(client);
+    QCOMPARE(conversation.run(sendSteps), SmtpClient::ErrorAborted);
+    QCOMPARE(conversation.done.last().first, SmtpClient::Helo);
+    QCOMPARE(m_tls.messages().size(), 0);
+}
+
+void tst_SmtpClient::opportunisticTlsEncryptsAnyway()
+{
+    SmtpClient client;
+    address(client, QStringLiteral("127.0.0.1"), m_tls.port());
+    client.tlsPolicy = SmtpClient::TlsPolicy::Opportunistic;
+    Conversation conversation(client);
+    conversation.body = {QStringLiteral("between mail servers")};
+    QCOMPARE(conversation.run(sendSteps), 0);
+    QCOMPARE(m_tls.messages().size(), 1);
+    QVERIFY(m_tls.messages().first().tls);
+}
+
+void tst_SmtpClient::authenticatesOverTls_data()
+{
+    QTest::addColumn<int>("mechanism");
+    QTest::newRow("PLAIN") << int(SmtpClient::AuthType::Plain);
+    QTest::newRow("LOGIN") << int(SmtpClient::AuthType::Login);
+    QTest::newRow("CRAM-MD5") << int(SmtpClient::AuthType::CramMD5);
+}
+
+void tst_SmtpClient::authenticatesOverTls()
+{
+    QFETCH(int, mechanism);
+    QVERIFY(m_certificates.trustCa());
+    const qsizetype before = m_auth.messages().size();
+    SmtpClient client;
+    address(client, QStringLiteral("localhost"), m_auth.port());
+    client.authType = SmtpClient::AuthType(mechanism);
+    client.Username = QStringLiteral("ann");
+    client.Password = QStringLiteral("s3cret-Pa55");
+    Conversation conversation(client);
+    conversation.body = {QStringLiteral("authenticated")};
+    QCOMPARE(conversation.run(authSteps), 0);
+    const QList<ReceivedMail> mails = m_auth.messages();
+    QCOMPARE(mails.size(), before + 1);
+    QVERIFY(mails.last().tls);
+    QVERIFY(mails.last().authenticated);
+    // Nothing shown to the user carries the credentials, plain or encoded.
+    const QString shown = conversation.responses.join(u'\n');
+    for (const QByteArray &secret : {QByteArray("s3cret-Pa55"),
+                                     QByteArray("s3cret-Pa55").toBase64(),
+                                     QByteArray("\0ann\0s3cret-Pa55", 16).toBase64()}) {
+        QVERIFY(!shown.contains(QString::fromLatin1(secret)));
+    }
+}
+
+void tst_SmtpClient::wrongPasswordIsReported()
+{
+    SmtpClient client;
+    address(client, QStringLiteral("localhost"), m_auth.port());
+    client.authType = SmtpClient::AuthType::Login;
+    client.Username = QStringLiteral("ann");
+    client.Password = QStringLiteral("wrong");
+    Conversation conversation(client);
+    QCOMPARE(conversation.run(authSteps), 535);
+    QCOMPARE(conversation.done.last().first, SmtpClient::Auth);
+}
+
+void tst_SmtpClient::rejectedRecipientGivesServerCode_data()
+{
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<int>("code");
+    QTest::newRow("550") << QStringLiteral("gone@b.test") << 550;
+    QTest::newRow("552") << QStringLiteral("full@b.test") << 552;
+}
+
+void tst_SmtpClient::rejectedRecipientGivesServerCode()
+{
+    QFETCH(QString, recipient);
+    QFETCH(int, code);
+    SmtpClient client;
+    address(client, QStringLiteral("127.0.0.1"), m_plain.port());
+    client.RcptName = {recipient};
+    Conversation conversation(client);
+    QCOMPARE(conversation.run(sendSteps), code);
+    QCOMPARE(conversation.done.last().first, SmtpClient::RcptTo);
+    QVERIFY(conversation.responses.last().startsWith(QString::number(code)));
+    // The connection stays usable: abort and connect again.
+    client.abort();
+    client.RcptName = {QStringLiteral("bob@b.test")};
+    QCOMPARE(conversation.run({SmtpClient::Connect, SmtpClient::Helo, SmtpClient::Quit}), 0);
+}
+
+void tst_SmtpClient::connectionErrors_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("useDns");
+    QTest::addColumn<int>("error");
+    QTest::newRow("refused") << QStringLiteral("127.0.0.1") << int(freeTcpPort()) << false
+                             << SmtpClient::ErrorRefused;
+    QTest::newRow("host not found")
+            << QStringLiteral("nohost.b.test") << 25 << true << SmtpClient::ErrorHostNotFound;
+}
+
+void tst_SmtpClient::connectionErrors()
+{
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(bool, useDns);
+    QFETCH(int, error);
+    SmtpClient client;
+    address(client, host, quint16(port));
+    if (useDns)
+        client.dnsServer = m_dns.address();
+    Conversation conversation(client);
+    QCOMPARE(conversation.run(sendSteps), error);
+    QCOMPARE(conversation.done.size(), 1);
+}
+
+void tst_SmtpClient::resolvesHostThroughGivenDnsServer()
+{
+    SmtpClient client;
+    address(client, QStringLiteral("smtp.b.test"), m_plain.port());
+    client.dnsServer = m_dns.address();
+    Conversation conversation(client);
+    QCOMPARE(conversation.run({SmtpClient::Connect, SmtpClient::Helo, SmtpClient::Quit}), 0);
+}
+
+void tst_SmtpClient::missingAttachmentIsRefused()
+{
+    SmtpClient client;
+    const QString path = QStringLiteral("/nonexistent/letter.rtf");
+    try {
+        client.setEmailFiles({path});
+        QFAIL("no exception");
+    } catch (const ScribletError &error) {
+        QCOMPARE(error.message(), QStringLiteral("File not found '/nonexistent/letter.rtf'"));
+    }
+    QVERIFY(client.emailFiles().isEmpty());
+}
+
+void tst_SmtpClient::operationsRefuseWhenNotReady()
+{
+    SmtpClient client;
+    QVERIFY_THROWS_EXCEPTION(ScribletError, client.helo());
+    QVERIFY_THROWS_EXCEPTION(ScribletError, client.connectToServer()); // no host
+    address(client, QStringLiteral("127.0.0.1"), m_plain.port());
+    client.Port = QStringLiteral("no-such-service");
+    QVERIFY_THROWS_EXCEPTION(ScribletError, client.connectToServer());
+    client.Port = QString::number(m_plain.port());
+    client.connectToServer();
+    QVERIFY_THROWS_EXCEPTION(ScribletError, client.connectToServer()); // one at a time
+    client.abort();
+}
+
+void tst_SmtpClient::hostilePeerEndsWithErrorCode_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("error");
+    QTest::newRow("endless line") << int(HostilePeer::EndlessLine) << SmtpClient::ErrorAborted;
+    QTest::newRow("10 MB reply") << int(HostilePeer::HugeReply) << SmtpClient::ErrorAborted;
+    QTest::newRow("closes in DATA") << int(HostilePeer::CloseInData) << SmtpClient::ErrorReset;
+    QTest::newRow("invalid code") << int(HostilePeer::InvalidCode) << SmtpClient::ErrorAborted;
+    QTest::newRow("silent") << int(HostilePeer::Silent) << SmtpClient::ErrorTimedOut;
+}
+
+void tst_SmtpClient::hostilePeerEndsWithErrorCode()
+{
+    QFETCH(int, kind);
+    QFETCH(int, error);
+    HostilePeer peer{HostilePeer::Kind(kind)};
+    SmtpClient client;
+    address(client, QStringLiteral("127.0.0.1"), peer.port());
+    client.timeoutMs = 500;
+    Conversation conversation(client);
+    conversation.body = QStringList(2000, QString(200, u'q'));
+    QCOMPARE(conversation.run(sendSteps), error);
+    QVERIFY(peer.sent() < 10 * 1024 * 1024); // stopped reading long before the end
+    QVERIFY(!client.isConnected());
+}
+
+QTEST_GUILESS_MAIN(tst_SmtpClient)
+#include "tst_SmtpClient.moc"
