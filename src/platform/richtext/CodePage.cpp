@@ -138,6 +138,8 @@ void CodePageDecoder::decodeDoubleByte(const char *bytes, qsizetype size, QStrin
 int CodePageDecoder::codePageOfCharset(int charset)
 {
     switch (charset) {
+    case 0:
+        return 1252;
     case 77:
         return 10000;
     case 128:

@@ -22,6 +22,7 @@ public:
     void decode(const char *bytes, qsizetype size, QString &out) const;
 
     // RTF \fcharsetN to a code page; 0 when the charset follows the document's code page.
+    // Charset 0 is Western (1252) whatever the document says, as Word and Cocoa mean it.
     static int codePageOfCharset(int charset);
 
     ~CodePageDecoder();

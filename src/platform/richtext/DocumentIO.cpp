@@ -2,9 +2,19 @@
 
 #include "LegacyText.h"
 #include "RichDocument.h"
+#include "RtfReader.h"
+#include "RtfWriter.h"
 #include "ScribletError.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QHash>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QUrl>
 
 namespace DocumentIO {
 
@@ -49,7 +59,8 @@ static bool looksLikeHtml(QByteArrayView bytes)
 {
     const QByteArray head
             = bytes.first(qMin<qsizetype>(bytes.size(), 1024)).toByteArray().toLower();
-    return head.contains("<html") || head.contains("<!doctype html") || head.contains("<body");
+    return head.contains("<html") || head.contains("<!doctype html") || head.contains("<body")
+           || head.contains("<head") || head.contains("<meta ");
 }
 
 Format detectLoadFormat(const QString &fileName, QByteArrayView bytes)
@@ -78,22 +89,115 @@ Format detectSaveFormat(const QString &fileName)
     return Format::Rtf;
 }
 
+static void loadPlainText(RichDocument &document, const QString &text)
+{
+    if (!text.contains(u'\f')) {
+        document.setPlainText(text);
+        return;
+    }
+    // A form feed starts a new page.
+    document.clear();
+    QTextCursor cursor(&document);
+    const QStringList pages = text.split(u'\f');
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0) {
+            QTextBlockFormat format = cursor.blockFormat();
+            if (!cursor.block().text().isEmpty())
+                cursor.insertBlock();
+            format = cursor.blockFormat();
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            cursor.setBlockFormat(format);
+            format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+        }
+        QString page = pages[i];
+        if (i > 0 && page.startsWith(u'\n'))
+            page.remove(0, 1);
+        cursor.insertText(page);
+    }
+}
+
+static QString plainText(const RichDocument &document)
+{
+    QString text;
+    text.reserve(document.characterCount());
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block != document.begin()) {
+            const bool pageBreak
+                    = block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+            text += pageBreak ? u'\f' : u'\n';
+        }
+        text += block.text();
+    }
+    text.replace(QChar::LineSeparator, u'\n');
+    text.remove(QChar::ObjectReplacementCharacter);
+    return text;
+}
+
+// Pictures travel inside the HTML as data URLs, so the file stands on its own.
+static QString htmlWithPictures(const RichDocument &document)
+{
+    QString html = document.toHtml();
+    static const QRegularExpression source(QStringLiteral("src=\"(scriblet-picture:\\d+)\""));
+    QHash<QString, QString> replaced;
+    for (auto it = source.globalMatch(html); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (replaced.contains(name))
+            continue;
+        const QImage image
+                = document.resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        replaced.insert(name, u"data:image/png;base64,"_qs + QString::fromLatin1(png.toBase64()));
+    }
+    for (auto it = replaced.cbegin(); it != replaced.cend(); ++it)
+        html.replace(u"src=\""_qs + it.key() + u'"', u"src=\""_qs + it.value() + u'"');
+    return html;
+}
+
 void load(RichDocument &document, QByteArrayView bytes, Format format, const QString &fileName)
 {
     if (format == Format::Auto)
         format = detectLoadFormat(fileName, bytes);
     switch (format) {
     case Format::Html:
+        document.clearHeadersFooters();
         document.setHtml(LegacyText::decode(bytes));
         return;
     case Format::Ansi:
-        document.setPlainText(LegacyText::decode(bytes));
+        document.clearHeadersFooters();
+        loadPlainText(document, LegacyText::decode(bytes));
         return;
     case Format::Rtf:
     case Format::Auto:
         break;
     }
-    throw ScribletError(QStringLiteral("RTF documents cannot be read yet: %1").arg(fileName));
+    RtfReader::read(bytes, document);
+}
+
+void insert(RichDocument &document,
+            QTextCursor &cursor,
+            QByteArrayView bytes,
+            Format format,
+            const QString &fileName)
+{
+    RichDocument part;
+    part.setDefaultFont(document.defaultFont());
+    load(part, bytes, format, fileName);
+    // Pictures are resources of their document: the target needs its own copies.
+    for (QTextBlock block = part.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat charFormat = it.fragment().charFormat();
+            if (!charFormat.isImageFormat())
+                continue;
+            const QUrl name(charFormat.toImageFormat().name());
+            document.addResource(QTextDocument::ImageResource,
+                                 name,
+                                 part.resource(QTextDocument::ImageResource, name));
+        }
+    }
+    cursor.insertFragment(QTextDocumentFragment(&part));
 }
 
 QByteArray save(const RichDocument &document, Format format, const QString &fileName)
@@ -102,14 +206,14 @@ QByteArray save(const RichDocument &document, Format format, const QString &file
         format = detectSaveFormat(fileName);
     switch (format) {
     case Format::Html:
-        return document.toHtml().toUtf8();
+        return htmlWithPictures(document).toUtf8();
     case Format::Ansi:
-        return document.toPlainText().toUtf8();
+        return plainText(document).toUtf8();
     case Format::Rtf:
     case Format::Auto:
         break;
     }
-    throw ScribletError(QStringLiteral("RTF documents cannot be written yet: %1").arg(fileName));
+    return RtfWriter::write(document);
 }
 
 } // namespace DocumentIO

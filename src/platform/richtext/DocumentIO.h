@@ -25,6 +25,7 @@ void load(RichDocument &document,
           QByteArrayView bytes,
           Format format,
           const QString &fileName = QString());
+// RTF, HTML (pictures as data URLs) or text (UTF-8, a form feed before each new page).
 QByteArray save(const RichDocument &document, Format format, const QString &fileName = QString());
 
 } // namespace DocumentIO

@@ -1,5 +1,28 @@
 #include "RichDocument.h"
 
+#include "RichFormat.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QLocale>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QUrl>
+
+#include <atomic>
+
+namespace {
+
+const char *headerFooterPrefix = "scriblet-hf-";
+
+QString pictureResourceName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("scriblet-picture:%1").arg(++counter);
+}
+
+} // namespace
+
 RichDocument::RichDocument(QObject *parent)
     : QTextDocument(parent)
 {}
@@ -15,5 +38,160 @@ void RichDocument::setPageLayout(const PageLayout &layout)
 void RichDocument::reset()
 {
     clear();
+    clearHeadersFooters();
     setPageLayout(PageLayout());
+}
+
+RichDocument *RichDocument::headerFooter(const QString &kind) const
+{
+    return findChild<RichDocument *>(QLatin1String(headerFooterPrefix) + kind,
+                                     Qt::FindDirectChildrenOnly);
+}
+
+RichDocument *RichDocument::createHeaderFooter(const QString &kind)
+{
+    delete headerFooter(kind);
+    auto *document = new RichDocument(this);
+    document->setObjectName(QLatin1String(headerFooterPrefix) + kind);
+    document->setUndoRedoEnabled(false);
+    return document;
+}
+
+QStringList RichDocument::headerFooterKinds() const
+{
+    QStringList kinds;
+    for (const RichDocument *child : findChildren<RichDocument *>(Qt::FindDirectChildrenOnly))
+        if (child->objectName().startsWith(QLatin1String(headerFooterPrefix)))
+            kinds << child->objectName().mid(int(qstrlen(headerFooterPrefix)));
+    kinds.sort();
+    return kinds;
+}
+
+void RichDocument::clearHeadersFooters()
+{
+    for (const QString &kind : headerFooterKinds())
+        delete headerFooter(kind);
+}
+
+int RichDocument::newFieldId()
+{
+    static std::atomic<int> counter{0};
+    return ++counter;
+}
+
+QString RichDocument::fieldText(const QString &name) const
+{
+    if (m_fieldHandler)
+        if (const std::optional<QString> text = m_fieldHandler(name))
+            return *text;
+    const QString upper = name.toUpper();
+    if (upper == u"DATE")
+        return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    if (upper == u"TIME")
+        return QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat);
+    return QString();
+}
+
+void RichDocument::insertTextField(QTextCursor &cursor,
+                                   const QString &name,
+                                   const QString &instruction)
+{
+    QTextCharFormat format = cursor.charFormat();
+    format.setProperty(RichFormat::FieldName, name);
+    format.setProperty(RichFormat::FieldId, newFieldId());
+    format.setProperty(RichFormat::FieldInstruction, instruction.isEmpty() ? name : instruction);
+    QString text = fieldText(name);
+    if (text.isEmpty())
+        text = name; // an empty run would vanish from the document
+    cursor.insertText(text, format);
+}
+
+void RichDocument::refreshFields()
+{
+    struct Field
+    {
+        int start;
+        int end;
+        QString name;
+        QTextCharFormat format;
+    };
+    QList<Field> fields;
+    for (QTextBlock block = begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.hasProperty(RichFormat::FieldName))
+                continue;
+            const int id = format.intProperty(RichFormat::FieldId);
+            if (!fields.isEmpty() && fields.last().format.intProperty(RichFormat::FieldId) == id
+                && fields.last().end == fragment.position()) {
+                fields.last().end = fragment.position() + fragment.length();
+                continue;
+            }
+            fields.append({fragment.position(),
+                           fragment.position() + fragment.length(),
+                           format.stringProperty(RichFormat::FieldName),
+                           format});
+        }
+    }
+    // Back to front, so earlier positions stay valid.
+    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
+        const QString text = fieldText(it->name);
+        if (text.isEmpty())
+            continue;
+        QTextCursor cursor(this);
+        cursor.setPosition(it->start);
+        cursor.setPosition(it->end, QTextCursor::KeepAnchor);
+        if (cursor.selectedText() != text)
+            cursor.insertText(text, it->format);
+    }
+}
+
+void RichDocument::insertPicture(QTextCursor &cursor,
+                                 const QImage &image,
+                                 int widthTwips,
+                                 int heightTwips)
+{
+    insertPictureData(cursor, image, widthTwips, heightTwips, QByteArray(), QString());
+}
+
+void RichDocument::insertPictureData(QTextCursor &cursor,
+                                     const QImage &preview,
+                                     int widthTwips,
+                                     int heightTwips,
+                                     const QByteArray &data,
+                                     const QString &type)
+{
+    const QString name = pictureResourceName();
+    addResource(QTextDocument::ImageResource, QUrl(name), preview);
+    QTextImageFormat format;
+    format.setName(name);
+    const bool natural = widthTwips <= 0 || heightTwips <= 0;
+    const double width = natural ? preview.width() : RichFormat::twipsToPixels(widthTwips);
+    const double height = natural ? preview.height() : RichFormat::twipsToPixels(heightTwips);
+    format.setWidth(width);
+    format.setHeight(height);
+    format.setProperty(RichFormat::PictureWidthTwips, natural ? 0 : widthTwips);
+    format.setProperty(RichFormat::PictureHeightTwips, natural ? 0 : heightTwips);
+    if (!data.isEmpty()) {
+        format.setProperty(RichFormat::PictureData, data);
+        format.setProperty(RichFormat::PictureType, type);
+    }
+    cursor.insertImage(format);
+}
+
+QVariant RichDocument::loadResource(int type, const QUrl &name)
+{
+    if (type == QTextDocument::ImageResource && name.scheme() == u"data") {
+        const QByteArray url = name.toEncoded();
+        const qsizetype comma = url.indexOf(',');
+        if (comma > 0 && url.left(comma).endsWith(";base64")) {
+            QImage image;
+            image.loadFromData(QByteArray::fromBase64(url.mid(comma + 1)));
+            if (!image.isNull())
+                addResource(type, name, image);
+            return image;
+        }
+    }
+    return QTextDocument::loadResource(type, name);
 }

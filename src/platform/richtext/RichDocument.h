@@ -4,7 +4,14 @@
 
 #include <QTextDocument>
 
-// The document model: Qt's text document plus what a letter carries beside its text.
+#include <functional>
+#include <optional>
+
+class QTextCursor;
+class QImage;
+
+// The document model: Qt's text document plus what a letter carries beside its text
+// (page layout, headers and footers, named text fields, pictures sized in twips).
 class RichDocument : public QTextDocument
 {
     Q_OBJECT
@@ -14,12 +21,46 @@ public:
     const PageLayout &pageLayout() const { return m_pageLayout; }
     void setPageLayout(const PageLayout &layout);
 
-    // Empties text and formats and restores the default page layout.
+    // Empties text, formats, headers and footers and restores the default page layout.
     void reset();
+
+    // Headers and footers by their RTF name ("header", "footerf", ...).
+    RichDocument *headerFooter(const QString &kind) const;
+    RichDocument *createHeaderFooter(const QString &kind);
+    QStringList headerFooterKinds() const;
+    void clearHeadersFooters();
+
+    // Supplies the text of a named field; no value leaves it to the default.
+    using TextFieldHandler = std::function<std::optional<QString>(const QString &name)>;
+    void setOnTextFieldGetText(TextFieldHandler handler) { m_fieldHandler = std::move(handler); }
+    // The handler's text, else the current date for "DATE" and time for "TIME", else "".
+    QString fieldText(const QString &name) const;
+    // Inserts a field at the cursor showing fieldText(name).
+    void insertTextField(QTextCursor &cursor,
+                         const QString &name,
+                         const QString &instruction = QString());
+    // Puts the current fieldText into every field whose handler or default supplies one.
+    void refreshFields();
+
+    // Inserts a picture at the cursor; width and height in twips, 0 and 0 for natural size.
+    void insertPicture(QTextCursor &cursor, const QImage &image, int widthTwips, int heightTwips);
+    // The same for a picture kept as the bytes it came in (metafiles Qt cannot decode).
+    void insertPictureData(QTextCursor &cursor,
+                           const QImage &preview,
+                           int widthTwips,
+                           int heightTwips,
+                           const QByteArray &data,
+                           const QString &type);
+
+    static int newFieldId();
 
 signals:
     void pageLayoutChanged();
 
+protected:
+    QVariant loadResource(int type, const QUrl &name) override;
+
 private:
     PageLayout m_pageLayout;
+    TextFieldHandler m_fieldHandler;
 };

@@ -124,7 +124,7 @@ RtfTokenizer::Token RtfTokenizer::controlWord()
         }
         value = negative ? -value : value;
         token.hasParameter = true;
-        token.parameter = int(qBound<qint64>(INT32_MIN, value, INT32_MAX));
+        token.parameter = int(qBound<qint64>(qint64(INT32_MIN), value, qint64(INT32_MAX)));
     }
     if (m_pos < m_size && m_data[m_pos] == ' ')
         ++m_pos;

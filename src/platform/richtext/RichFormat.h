@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QTextFormat>
+
+// How the document model keeps what QTextDocument has no property for, and its units.
+namespace RichFormat {
+
+enum Property {
+    // Character format of a named text field's run.
+    FieldName = QTextFormat::UserProperty + 1, // QString: "DATE", "TIME", ...
+    FieldId,                                   // int, unique per field, keeps runs apart
+    FieldInstruction,                          // QString: the whole instruction
+    // Image format of a picture.
+    PictureWidthTwips,  // int: shown width, 0 with height 0 = natural size
+    PictureHeightTwips, // int
+    PictureData,        // QByteArray: original bytes of a picture Qt cannot decode
+    PictureType,        // QString: "wmf" or "emf" for those bytes
+    // Block format: paragraph borders.
+    BorderSides, // int: BorderSide flags
+    BorderWidthTwips,
+    BorderColor, // QColor
+    BorderSpacingTwips,
+};
+
+enum BorderSide { BorderTop = 1, BorderBottom = 2, BorderLeft = 4, BorderRight = 8 };
+
+// Lengths in the model are in CSS pixels (96 to the inch), as Qt's layout and HTML use them.
+inline double twipsToPixels(double twips)
+{
+    return twips / 15.0;
+}
+inline int pixelsToTwips(double pixels)
+{
+    return int(qRound64(pixels * 15.0));
+}
+
+} // namespace RichFormat

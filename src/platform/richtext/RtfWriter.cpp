@@ -1,0 +1,562 @@
+#include "RtfWriter.h"
+
+#include "CodePage.h"
+#include "RichDocument.h"
+#include "RichFormat.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+#include <array>
+
+namespace {
+
+using RichFormat::pixelsToTwips;
+
+// Unicode to Windows-1252 for the characters that code page has above ASCII.
+class Cp1252Encoder
+{
+public:
+    Cp1252Encoder()
+    {
+        m_table.fill(0);
+        QString decoded;
+        for (int byte = 0x80; byte < 0x100; ++byte) {
+            decoded.clear();
+            const char c = char(byte);
+            CodePageDecoder::forCodePage(1252).decode(&c, 1, decoded);
+            const char16_t unit = decoded.at(0).unicode();
+            if (unit != 0xFFFD && unit < m_table.size())
+                m_table[unit] = quint8(byte);
+        }
+    }
+    // 0 when the character has no byte in the code page.
+    quint8 byteFor(char16_t unit) const { return unit < m_table.size() ? m_table[unit] : 0; }
+
+private:
+    std::array<quint8, 0x2200> m_table;
+};
+
+const char hexDigits[] = "0123456789abcdef";
+
+class Writer
+{
+public:
+    explicit Writer(const RichDocument &document)
+        : m_document(document)
+    {
+        m_out.reserve(1 << 16);
+    }
+
+    QByteArray write();
+
+private:
+    void collectFormats(const QTextDocument &document);
+    int fontIndex(const QString &family);
+    int colorIndex(const QColor &color);
+    void writeHeader();
+    void writeFrame(const QTextFrame *frame, bool inTable);
+    void writeTable(const QTextTable *table);
+    void writeBlock(const QTextBlock &block, bool inTable, bool lastInCell);
+    void writeParagraphFormat(const QTextBlock &block, bool inTable);
+    void writeCharFormat(const QTextCharFormat &format);
+    void writeFragment(const QTextFragment &fragment);
+    void writeImage(const QTextImageFormat &format);
+    void openGroup(const QTextCharFormat &format);
+    void closeGroup();
+    void writeText(QStringView text);
+    void word(const char *name) { m_out.append('\\').append(name); }
+    void word(const char *name, qint64 value)
+    {
+        m_out.append('\\').append(name).append(QByteArray::number(value));
+    }
+    void endWord() { m_out.append(' '); }
+
+    const RichDocument &m_document;
+    const QTextDocument *m_current = nullptr;
+    QByteArray m_out;
+    QStringList m_fonts;
+    QHash<QString, int> m_fontIndex;
+    QList<QRgb> m_colors;
+    QHash<QRgb, int> m_colorIndex;
+    Cp1252Encoder m_encoder;
+    bool m_haveCharFormat = false;
+    QTextCharFormat m_charFormat;
+    // The field or hyperlink group open in the current paragraph.
+    enum class Group { None, Link, Field } m_group = Group::None;
+    QString m_groupKey;
+};
+
+QString familyOf(const QTextCharFormat &format, const QTextDocument &document)
+{
+    const QStringList families = format.fontFamilies().toStringList();
+    if (!families.isEmpty() && !families.first().isEmpty())
+        return families.first();
+    return document.defaultFont().family();
+}
+
+double sizeOf(const QTextCharFormat &format, const QTextDocument &document)
+{
+    if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
+        return format.fontPointSize();
+    const QFont font = document.defaultFont();
+    return font.pointSizeF() > 0 ? font.pointSizeF() : 12.0;
+}
+
+int Writer::fontIndex(const QString &family)
+{
+    const auto it = m_fontIndex.constFind(family);
+    if (it != m_fontIndex.constEnd())
+        return *it;
+    m_fonts << family;
+    m_fontIndex.insert(family, int(m_fonts.size()) - 1);
+    return int(m_fonts.size()) - 1;
+}
+
+int Writer::colorIndex(const QColor &color)
+{
+    const QRgb rgb = color.rgb();
+    const auto it = m_colorIndex.constFind(rgb);
+    if (it != m_colorIndex.constEnd())
+        return *it;
+    m_colors << rgb;
+    m_colorIndex.insert(rgb, int(m_colors.size())); // entry 0 is the empty one
+    return int(m_colors.size());
+}
+
+void Writer::collectFormats(const QTextDocument &document)
+{
+    fontIndex(document.defaultFont().family());
+    for (const QTextFormat &format : document.allFormats()) {
+        if (format.isCharFormat()) {
+            const QTextCharFormat charFormat = format.toCharFormat();
+            fontIndex(familyOf(charFormat, document));
+            if (charFormat.hasProperty(QTextFormat::ForegroundBrush))
+                colorIndex(charFormat.foreground().color());
+            if (charFormat.hasProperty(QTextFormat::BackgroundBrush))
+                colorIndex(charFormat.background().color());
+        } else if (format.isBlockFormat() && format.hasProperty(RichFormat::BorderColor)) {
+            colorIndex(format.property(RichFormat::BorderColor).value<QColor>());
+        }
+    }
+}
+
+void Writer::writeHeader()
+{
+    m_out.append("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
+    for (qsizetype i = 0; i < m_fonts.size(); ++i) {
+        m_out.append("{\\f").append(QByteArray::number(i)).append("\\fnil\\fcharset0 ");
+        writeText(m_fonts[i]);
+        m_out.append(";}");
+    }
+    m_out.append("}\n{\\colortbl;");
+    for (const QRgb rgb : std::as_const(m_colors)) {
+        word("red", qRed(rgb));
+        word("green", qGreen(rgb));
+        word("blue", qBlue(rgb));
+        m_out.append(';');
+    }
+    m_out.append("}\n");
+    const PageLayout &layout = m_document.pageLayout();
+    const auto pageWords = [&](bool section) {
+        word(section ? "pgwsxn" : "paperw", layout.paperWidth);
+        word(section ? "pghsxn" : "paperh", layout.paperHeight);
+        word(section ? "marglsxn" : "margl", layout.leftMargin);
+        word(section ? "margrsxn" : "margr", layout.rightMargin);
+        word(section ? "margtsxn" : "margt", layout.topMargin);
+        word(section ? "margbsxn" : "margb", layout.bottomMargin);
+        word("headery", layout.headerDistance);
+        word("footery", layout.footerDistance);
+    };
+    pageWords(false);
+    m_out.append('\n');
+    word("sectd");
+    pageWords(true);
+    m_out.append('\n');
+}
+
+QByteArray Writer::write()
+{
+    collectFormats(m_document);
+    const QStringList kinds = m_document.headerFooterKinds();
+    for (const QString &kind : kinds)
+        collectFormats(*m_document.headerFooter(kind));
+    writeHeader();
+    for (const QString &kind : kinds) {
+        const RichDocument *part = m_document.headerFooter(kind);
+        m_out.append("{\\").append(kind.toLatin1()).append(' ');
+        m_current = part;
+        writeFrame(part->rootFrame(), false);
+        m_out.append("}\n");
+    }
+    m_current = &m_document;
+    writeFrame(m_document.rootFrame(), false);
+    m_out.append("}\n");
+    return m_out;
+}
+
+void Writer::writeFrame(const QTextFrame *frame, bool inTable)
+{
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (const QTextFrame *child = it.currentFrame()) {
+            if (const auto *table = qobject_cast<const QTextTable *>(child); table && !inTable)
+                writeTable(table);
+            else
+                writeFrame(child, inTable); // nested tables and frames keep their text
+        } else {
+            writeBlock(it.currentBlock(), inTable, false);
+        }
+    }
+}
+
+void Writer::writeTable(const QTextTable *table)
+{
+    const QTextTableFormat format = table->format();
+    const QList<QTextLength> constraints = format.columnWidthConstraints();
+    const PageLayout &layout = m_document.pageLayout();
+    const int textWidth = qMax(1440, layout.paperWidth - layout.leftMargin - layout.rightMargin);
+    for (int row = 0; row < table->rows(); ++row) {
+        word("trowd");
+        word("trgaph", 108);
+        int right = 0;
+        for (int column = 0; column < table->columns(); ++column) {
+            int width = textWidth / table->columns();
+            if (column < constraints.size()
+                && constraints[column].type() == QTextLength::FixedLength)
+                width = pixelsToTwips(constraints[column].rawValue());
+            right += qMax(1, width);
+            word("cellx", right);
+        }
+        m_out.append('\n');
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.row() != row || cell.column() != column) {
+                word("pard");
+                word("intbl");
+                word("cell");
+                m_out.append('\n');
+                continue; // covered by a spanning cell
+            }
+            QList<QTextBlock> blocks;
+            for (auto it = cell.begin(); !it.atEnd(); ++it)
+                if (it.currentBlock().isValid())
+                    blocks << it.currentBlock();
+            if (blocks.isEmpty())
+                blocks << m_current->findBlock(cell.firstPosition());
+            for (qsizetype i = 0; i < blocks.size(); ++i)
+                writeBlock(blocks[i], true, i + 1 == blocks.size());
+        }
+        word("row");
+        m_out.append('\n');
+    }
+    word("pard");
+    m_out.append('\n');
+}
+
+void Writer::writeParagraphFormat(const QTextBlock &block, bool inTable)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    word("pard");
+    if (inTable)
+        word("intbl");
+    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        word("pagebb");
+    const Qt::Alignment alignment = format.alignment();
+    if (alignment & Qt::AlignHCenter)
+        word("qc");
+    else if (alignment & Qt::AlignRight)
+        word("qr");
+    else if (alignment & Qt::AlignJustify)
+        word("qj");
+    else
+        word("ql");
+    const auto length = [&](const char *name, double pixels) {
+        if (pixels != 0)
+            word(name, pixelsToTwips(pixels));
+    };
+    length("li", format.leftMargin() + format.indent() * 40.0);
+    length("ri", format.rightMargin());
+    length("fi", format.textIndent());
+    length("sb", format.topMargin());
+    length("sa", format.bottomMargin());
+    switch (format.lineHeightType()) {
+    case QTextBlockFormat::ProportionalHeight:
+        word("sl", qRound(format.lineHeight() * 240.0 / 100.0));
+        word("slmult", 1);
+        break;
+    case QTextBlockFormat::MinimumHeight:
+        word("sl", pixelsToTwips(format.lineHeight()));
+        word("slmult", 0);
+        break;
+    case QTextBlockFormat::FixedHeight:
+        word("sl", -pixelsToTwips(format.lineHeight()));
+        word("slmult", 0);
+        break;
+    default:
+        break;
+    }
+    for (const QTextOption::Tab &tab : format.tabPositions()) {
+        if (tab.type == QTextOption::RightTab)
+            word("tqr");
+        else if (tab.type == QTextOption::CenterTab)
+            word("tqc");
+        else if (tab.type == QTextOption::DelimiterTab)
+            word("tqdec");
+        word("tx", pixelsToTwips(tab.position));
+    }
+    const int sides = format.intProperty(RichFormat::BorderSides);
+    static const std::pair<int, const char *> borderWords[] = {{RichFormat::BorderTop, "brdrt"},
+                                                               {RichFormat::BorderBottom, "brdrb"},
+                                                               {RichFormat::BorderLeft, "brdrl"},
+                                                               {RichFormat::BorderRight, "brdrr"}};
+    for (const auto &[side, name] : borderWords) {
+        if (!(sides & side))
+            continue;
+        word(name);
+        word("brdrs");
+        word("brdrw", format.intProperty(RichFormat::BorderWidthTwips));
+        if (format.hasProperty(RichFormat::BorderColor))
+            word("brdrcf", colorIndex(format.property(RichFormat::BorderColor).value<QColor>()));
+        if (format.hasProperty(RichFormat::BorderSpacingTwips))
+            word("brsp", format.intProperty(RichFormat::BorderSpacingTwips));
+    }
+    endWord();
+}
+
+void Writer::writeCharFormat(const QTextCharFormat &format)
+{
+    if (m_haveCharFormat && format == m_charFormat)
+        return;
+    m_haveCharFormat = true;
+    m_charFormat = format;
+    word("plain");
+    word("f", fontIndex(familyOf(format, *m_current)));
+    word("fs", qRound(sizeOf(format, *m_current) * 2));
+    if (format.fontWeight() >= QFont::Bold)
+        word("b");
+    if (format.fontItalic())
+        word("i");
+    if (format.fontUnderline())
+        word("ul");
+    if (format.fontStrikeOut())
+        word("strike");
+    if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        word("super");
+    else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        word("sub");
+    if (format.hasProperty(QTextFormat::ForegroundBrush))
+        word("cf", colorIndex(format.foreground().color()));
+    if (format.hasProperty(QTextFormat::BackgroundBrush))
+        word("chcbpat", colorIndex(format.background().color()));
+    endWord();
+}
+
+void Writer::openGroup(const QTextCharFormat &format)
+{
+    if (format.hasProperty(RichFormat::FieldName)) {
+        m_group = Group::Field;
+        m_groupKey = QString::number(format.intProperty(RichFormat::FieldId));
+        QString instruction = format.stringProperty(RichFormat::FieldInstruction);
+        if (instruction.isEmpty())
+            instruction = format.stringProperty(RichFormat::FieldName);
+        m_out.append("{\\field{\\*\\fldinst ");
+        writeText(instruction);
+        m_out.append("}{\\fldrslt ");
+    } else if (format.isAnchor() && !format.anchorHref().isEmpty()) {
+        m_group = Group::Link;
+        m_groupKey = format.anchorHref();
+        QString target = m_groupKey;
+        QString instruction = QStringLiteral("HYPERLINK ");
+        if (target.startsWith(u'#')) {
+            instruction += QStringLiteral("\\l ");
+            target = target.mid(1);
+        }
+        target.replace(u'\\', QStringLiteral("\\\\"));
+        target.replace(u'"', QStringLiteral("\\\""));
+        instruction += u'"' + target + u'"';
+        m_out.append("{\\field{\\*\\fldinst ");
+        writeText(instruction);
+        m_out.append("}{\\fldrslt ");
+    }
+    m_haveCharFormat = false;
+}
+
+void Writer::closeGroup()
+{
+    if (m_group == Group::None)
+        return;
+    m_out.append("}}");
+    m_group = Group::None;
+    m_groupKey.clear();
+    m_haveCharFormat = false;
+}
+
+void Writer::writeFragment(const QTextFragment &fragment)
+{
+    const QTextCharFormat format = fragment.charFormat();
+    Group group = Group::None;
+    QString key;
+    if (format.hasProperty(RichFormat::FieldName)) {
+        group = Group::Field;
+        key = QString::number(format.intProperty(RichFormat::FieldId));
+    } else if (format.isAnchor() && !format.anchorHref().isEmpty()) {
+        group = Group::Link;
+        key = format.anchorHref();
+    }
+    if (group != m_group || key != m_groupKey) {
+        closeGroup();
+        if (group != Group::None)
+            openGroup(format);
+    }
+    const QStringList bookmarks = format.anchorNames();
+    for (const QString &name : bookmarks) {
+        m_out.append("{\\*\\bkmkstart ");
+        writeText(name);
+        m_out.append('}');
+    }
+    if (format.isImageFormat()) {
+        writeCharFormat(format);
+        const QString text = fragment.text();
+        for (qsizetype i = 0; i < text.size(); ++i)
+            writeImage(format.toImageFormat());
+    } else {
+        writeCharFormat(format);
+        writeText(fragment.text());
+    }
+    for (const QString &name : bookmarks) {
+        m_out.append("{\\*\\bkmkend ");
+        writeText(name);
+        m_out.append('}');
+    }
+}
+
+void Writer::writeImage(const QTextImageFormat &format)
+{
+    const QVariant resource
+            = m_current->resource(QTextDocument::ImageResource, QUrl(format.name()));
+    const QImage image = resource.value<QImage>();
+    int width = format.intProperty(RichFormat::PictureWidthTwips);
+    int height = format.intProperty(RichFormat::PictureHeightTwips);
+    if (width <= 0 || height <= 0) {
+        width = image.isNull() ? pixelsToTwips(format.width()) : image.width() * 15;
+        height = image.isNull() ? pixelsToTwips(format.height()) : image.height() * 15;
+    }
+    QByteArray data = format.property(RichFormat::PictureData).toByteArray();
+    const QString type = format.stringProperty(RichFormat::PictureType);
+    m_out.append("{\\pict");
+    if (!data.isEmpty() && (type == u"wmf" || type == u"emf")) {
+        word(type == u"wmf" ? "wmetafile8" : "emfblip");
+        word("picw", qRound(width * 2540.0 / 1440.0));
+        word("pich", qRound(height * 2540.0 / 1440.0));
+    } else {
+        if (image.isNull()) {
+            m_out.append('}');
+            return;
+        }
+        data.clear();
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        word("pngblip");
+        word("picw", image.width());
+        word("pich", image.height());
+    }
+    word("picwgoal", width);
+    word("pichgoal", height);
+    m_out.append('\n');
+    const qsizetype start = m_out.size();
+    m_out.resize(start + data.size() * 2 + data.size() / 64);
+    char *target = m_out.data() + start;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        *target++ = hexDigits[byte >> 4];
+        *target++ = hexDigits[byte & 15];
+        if (i % 64 == 63)
+            *target++ = '\n';
+    }
+    m_out.resize(target - m_out.data());
+    m_out.append('}');
+}
+
+void Writer::writeBlock(const QTextBlock &block, bool inTable, bool lastInCell)
+{
+    writeParagraphFormat(block, inTable);
+    m_haveCharFormat = false;
+    if (const QTextList *list = block.textList()) {
+        writeCharFormat(block.charFormat());
+        writeText(list->itemText(block));
+        word("tab");
+        endWord();
+    }
+    bool empty = true;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        writeFragment(it.fragment());
+        empty = false;
+    }
+    closeGroup();
+    if (empty)
+        writeCharFormat(block.charFormat());
+    word(lastInCell ? "cell" : "par");
+    m_out.append('\n');
+}
+
+void Writer::writeText(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 && c < 0x80) {
+            if (c == '\\' || c == '{' || c == '}')
+                m_out.append('\\');
+            m_out.append(char(c));
+            continue;
+        }
+        switch (c) {
+        case u'\t':
+            m_out.append("\\tab ");
+            continue;
+        case 0x2028:
+        case u'\n':
+            m_out.append("\\line ");
+            continue;
+        case 0x00A0:
+            m_out.append("\\~");
+            continue;
+        case 0x00AD:
+            m_out.append("\\-");
+            continue;
+        case 0x2011:
+            m_out.append("\\_");
+            continue;
+        case 0xFFFC:
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x20)
+            continue;
+        if (const quint8 byte = m_encoder.byteFor(c)) {
+            m_out.append("\\'").append(hexDigits[byte >> 4]).append(hexDigits[byte & 15]);
+            continue;
+        }
+        // \u takes a signed 16-bit number; the fallback is one '?', as \uc1 says.
+        m_out.append("\\u").append(QByteArray::number(int(qint16(c)))).append('?');
+    }
+}
+
+} // namespace
+
+namespace RtfWriter {
+
+QByteArray write(const RichDocument &document)
+{
+    Writer writer(document);
+    return writer.write();
+}
+
+} // namespace RtfWriter

@@ -1,0 +1,416 @@
+#include "DocumentDump.h"
+#include "JsonPath.h"
+#include "RichDocument.h"
+#include "RichFormat.h"
+#include "RtfReader.h"
+#include "TestEnvironment.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QImage>
+#include <QLocale>
+#include <QTest>
+#include <QTextBlock>
+
+// One small RTF document per feature, checked through the document dump.
+class tst_RtfReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixtures_data();
+    void fixtures();
+    void pictures_data();
+    void pictures();
+    void dateAndTimeFieldsStayLive();
+    void headerAndFooterAreKept();
+    void hostileInputEndsQuickly_data();
+    void hostileInputEndsQuickly();
+    void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
+};
+
+static QJsonObject readDump(const QByteArray &rtf)
+{
+    RichDocument document;
+    RtfReader::read(rtf, document);
+    return DocumentDump::toJson(document);
+}
+
+void tst_RtfReader::fixtures_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+
+    // Text, paragraphs and malformed but normal input.
+    QTest::newRow("one paragraph") << QByteArray(R"({\rtf1 Hello world!\par})")
+                                   << u"paragraphs.0.text=Hello world!|paragraphs.1=<none>"_qs;
+    QTest::newRow("missing last par")
+            << QByteArray(R"({\rtf1 one\par dania!})") << u"paragraphs.1.text=dania!"_qs;
+    QTest::newRow("empty paragraphs kept")
+            << QByteArray("{\\rtf1 a\\par\\par b\\par}")
+            << u"paragraphs.0.text=a|paragraphs.1.text=|paragraphs.2.text=b"_qs;
+    QTest::newRow("backslash newline") << QByteArray("{\\rtf1 A\\\nB\\\r\nC}")
+                                       << u"paragraphs.0.text=A|paragraphs.1.text=B|"
+                                          u"paragraphs.2.text=C"_qs;
+    QTest::newRow("text after final brace") << QByteArray(R"({\rtf1 Hello}} trailing {\b junk})")
+                                            << u"paragraphs.0.text=Hello|paragraphs.1=<none>"_qs;
+    QTest::newRow("junk before first brace")
+            << QByteArray(R"(/{\rtf1 x})") << u"paragraphs.0.text=x"_qs;
+    QTest::newRow("truncated") << QByteArray(R"({\rtf1 {\b bold)")
+                               << u"paragraphs.0.runs.0.text=bold|paragraphs.0.runs.0.bold=true"_qs;
+    QTest::newRow("nul after end")
+            << QByteArray("{\\rtf1 end}\0", 12) << u"paragraphs.0.text=end"_qs;
+    QTest::newRow("unknown words skipped")
+            << QByteArray(R"({\rtf1 The \foo quick \bar12 brown{\*\baz hidden} fox})")
+            << u"paragraphs.0.text=The quick brown fox"_qs;
+    QTest::newRow("escapes")
+            << QByteArray(R"({\rtf1 \{a\} \\ \~\-\_\emdash\endash\lquote\rquote})")
+            << u"paragraphs.0.text={a} \\ \u00A0\u00AD\u2011\u2014\u2013\u2018\u2019"_qs;
+    QTest::newRow("line and tab") << QByteArray(R"({\rtf1 foo\line bar\tab baz})")
+                                  << u"paragraphs.0.text=foo\nbar\tbaz"_qs;
+    QTest::newRow("digits end word")
+            << QByteArray(R"({\rtf1foobar})") << u"paragraphs.0.text=foobar"_qs;
+
+    // Code pages.
+    QTest::newRow("cp1252 default")
+            << QByteArray(R"({\rtf1\ansi caf\'e9 \'80})") << u"paragraphs.0.text=café €"_qs;
+    QTest::newRow("ansicpg1251") << QByteArray(R"({\rtf1\ansi\ansicpg1251 \'cf\'f0\'e8})")
+                                 << u"paragraphs.0.text=При"_qs;
+    QTest::newRow("font charset beats ansicpg") << QByteArray(
+            R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0 Arial;}{\f1\fcharset204 Arial Cyr;}})"
+            R"(\f1 \'cf\'f0\'e8\f0 \'cf})") << u"paragraphs.0.text=ПриÏ"_qs;
+    QTest::newRow("charset 0 is western") << QByteArray(
+            R"({\rtf1\ansi\ansicpg950{\fonttbl\f0\fnil\fcharset0 Lucida;}\f0 \'a9 2013})")
+                                          << u"paragraphs.0.text=© 2013"_qs;
+    QTest::newRow("pc code page") << QByteArray(R"({\rtf1\pc \'f1\'f2\'f3})")
+                                  << u"paragraphs.0.text=±≥≤"_qs;
+    QTest::newRow("double-byte hex pairs")
+            << QByteArray(R"({\rtf1\ansi\ansicpg932 \'82\'b1\'82\'f1})")
+            << u"paragraphs.0.text=こん"_qs;
+    QTest::newRow("double-byte raw with backslash trail") << QByteArray(
+            "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 MS Gothic;}}\\f0 \x83\x5c\x83\x74}")
+                                                          << u"paragraphs.0.text=ソフ"_qs;
+    QTest::newRow("gbk font in cp1252 document") << QByteArray(
+            R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f2\fcharset134 SimSun;}}\f2\'a1\'a3})")
+                                                 << u"paragraphs.0.text=。"_qs;
+
+    // Unicode escapes.
+    QTest::newRow("u with fallback") << QByteArray(R"({\rtf1\uc1\u8216\'93hi\u8217?})")
+                                     << u"paragraphs.0.text=\u2018hi\u2019"_qs;
+    QTest::newRow("negative u") << QByteArray(R"({\rtf1\u-3913?})")
+                                << u"paragraphs.0.text=\uF0B7"_qs;
+    QTest::newRow("uc2 skips two")
+            << QByteArray(R"({\rtf1{\uc2\u228\'E8a}b})") << u"paragraphs.0.text=äb"_qs;
+    QTest::newRow("uc belongs to group")
+            << QByteArray(R"({\rtf1{\uc2 x}\u228ab})") << u"paragraphs.0.text=xäb"_qs;
+    QTest::newRow("fallback brace byte")
+            << QByteArray(R"({\rtf1\u381\'7d})") << u"paragraphs.0.text=Ž"_qs;
+    QTest::newRow("fallback is a control word")
+            << QByteArray(R"({\rtf1\u8220\ldblquote x})") << u"paragraphs.0.text=\u201Cx"_qs;
+    QTest::newRow("uc0") << QByteArray(R"({\rtf1\uc0\u8804 x})") << u"paragraphs.0.text=≤x"_qs;
+    QTest::newRow("surrogate pair")
+            << QByteArray(R"({\rtf1\u-10179?\u-9047?})") << u"paragraphs.0.text=\U0001F4A9"_qs;
+    QTest::newRow("unpaired surrogates") << QByteArray(R"({\rtf1\uc0 a\u-10240 b\u-9216 c})")
+                                         << u"paragraphs.0.text=a\uFFFDb\uFFFDc"_qs;
+    QTest::newRow("bin is one skipped item")
+            << QByteArray("{\\rtf1\\uc1\\u228\\bin2 {}x}") << u"paragraphs.0.text=äx"_qs;
+    QTest::newRow("upr reads the unicode half")
+            << QByteArray(R"({\rtf1{\upr{ANSI}{\*\ud{Uni\u233?}}}})")
+            << u"paragraphs.0.text=Unié"_qs;
+
+    // Binary data.
+    QTest::newRow("bin in skipped group")
+            << QByteArray(R"({\rtf1 text{\*\shprslt\bin24 }{\par MUST NOT IMPORT}}})")
+            << u"paragraphs.0.text=text|paragraphs.1=<none>"_qs;
+    QTest::newRow("bin longer than input")
+            << QByteArray(R"({\rtf1 a{\*\x\bin999999999 })") << u"paragraphs.0.text=a"_qs;
+    QTest::newRow("bin without count")
+            << QByteArray(R"({\rtf1 a\bin b})") << u"paragraphs.0.text=ab"_qs;
+
+    // Character formatting.
+    const QByteArray tables = R"({\fonttbl{\f0\froman Times New Roman;}{\f1\fswiss Arial;}})"
+                              R"({\colortbl;\red255\green0\blue0;\red0\green0\blue255;})";
+    QTest::newRow("font, size and colours")
+            << QByteArray("{\\rtf1" + tables + R"(\f1\fs28\cf1\highlight2 x})")
+            << u"paragraphs.0.runs.0.font=Arial|paragraphs.0.runs.0.size=14|"
+               u"paragraphs.0.runs.0.color=#ff0000|paragraphs.0.runs.0.background=#0000ff"_qs;
+    QTest::newRow("chcbpat background") << QByteArray("{\\rtf1" + tables + R"(\chcbpat1 x})")
+                                        << u"paragraphs.0.runs.0.background=#ff0000"_qs;
+    QTest::newRow("auto colour") << QByteArray("{\\rtf1" + tables + R"(\cf0 x})")
+                                 << u"paragraphs.0.runs.0.color=<none>"_qs;
+    QTest::newRow("toggles")
+            << QByteArray(R"({\rtf1 {\b b}{\i i}{\ul u}{\strike s}{\super p}{\sub d}{\b\b0 n}})")
+            << u"paragraphs.0.runs.0.bold=true|paragraphs.0.runs.1.italic=true|"
+               u"paragraphs.0.runs.2.underline=true|paragraphs.0.runs.3.strike=true|"
+               u"paragraphs.0.runs.4.vertical=super|paragraphs.0.runs.5.vertical=sub|"
+               u"paragraphs.0.runs.6.bold=<none>"_qs;
+    QTest::newRow("plain resets") << QByteArray(R"({\rtf1 \b\i Hank \plain Anna})")
+                                  << u"paragraphs.0.runs.0.bold=true|paragraphs.0.runs.1.text=Anna|"
+                                     u"paragraphs.0.runs.1.bold=<none>"_qs;
+    QTest::newRow("group restores")
+            << QByteArray(R"({\rtf1 a{\b b}c})")
+            << u"paragraphs.0.runs.2.text=c|paragraphs.0.runs.2.bold=<none>"_qs;
+    QTest::newRow("ulnone and up") << QByteArray(R"({\rtf1 \ul a\ulnone b\up6 c\up0 d})")
+                                   << u"paragraphs.0.runs.1.underline=<none>|"
+                                      u"paragraphs.0.runs.2.vertical=super|"
+                                      u"paragraphs.0.runs.3.vertical=<none>"_qs;
+    QTest::newRow("hidden text dropped")
+            << QByteArray(R"({\rtf1 a{\v hidden}b})") << u"paragraphs.0.text=ab"_qs;
+    QTest::newRow("font table left open")
+            << QByteArray(R"({\rtf1{\fonttbl{\f0\fnil Verdana;} \pard\f0 5% Auf\par }})")
+            << u"paragraphs.0.text=5% Auf|paragraphs.0.runs.0.font=Verdana"_qs;
+    QTest::newRow("font name as unicode")
+            << QByteArray(R"({\rtf1{\fonttbl{\f0{\uc1\u23435 ?}{\uc1\u20307 ?};}}\f0 x})")
+            << u"paragraphs.0.runs.0.font=宋体"_qs;
+
+    // Paragraph formatting.
+    QTest::newRow("alignment") << QByteArray(R"({\rtf1\qc c\par\qr r\par\qj j\par\pard l\par})")
+                               << u"paragraphs.0.alignment=center|paragraphs.1.alignment=right|"
+                                  u"paragraphs.2.alignment=justify|paragraphs.3.alignment=left"_qs;
+    QTest::newRow("indents and spacing")
+            << QByteArray(R"({\rtf1\li720\ri360\fi-180\sb120\sa240 x\par})")
+            << u"paragraphs.0.leftIndent=720|paragraphs.0.rightIndent=360|"
+               u"paragraphs.0.firstIndent=-180|paragraphs.0.spaceBefore=120|"
+               u"paragraphs.0.spaceAfter=240"_qs;
+    QTest::newRow("properties at the paragraph mark")
+            << QByteArray(R"({\rtf1 x\qc\par})") << u"paragraphs.0.alignment=center"_qs;
+    QTest::newRow("pard resets")
+            << QByteArray(R"({\rtf1\qc\li720 a\par\pard b\par})")
+            << u"paragraphs.1.alignment=left|paragraphs.1.leftIndent=<none>"_qs;
+    QTest::newRow("page break") << QByteArray(R"({\rtf1 one\page two\par\pagebb three\par})")
+                                << u"paragraphs.1.text=two|paragraphs.1.pageBreakBefore=true|"
+                                   u"paragraphs.2.pageBreakBefore=true|"
+                                   u"paragraphs.0.pageBreakBefore=<none>"_qs;
+    QTest::newRow("page break at paragraph start keeps it")
+            << QByteArray(R"({\rtf1 a\par\pard\qc\page Performance\par})")
+            << u"paragraphs.1.text=Performance|paragraphs.1.alignment=center|"
+               u"paragraphs.1.pageBreakBefore=true|paragraphs.2=<none>"_qs;
+
+    // Page layout.
+    QTest::newRow("document page")
+            << QByteArray(
+                       R"({\rtf1\paperw11906\paperh16838\margl1134\margr1135\margt1136\margb1137)"
+                       R"(\headery600\footery601 x})")
+            << u"page.width=11906|page.height=16838|page.left=1134|page.right=1135|"
+               u"page.top=1136|page.bottom=1137|page.header=600|page.footer=601"_qs;
+    QTest::newRow("section overrides document")
+            << QByteArray(R"({\rtf1\paperw12240\margl1800\sectd\pgwsxn11906\marglsxn1000 x})")
+            << u"page.width=11906|page.left=1000|page.height=15840"_qs;
+    QTest::newRow("rtf defaults") << QByteArray(R"({\rtf1 x})")
+                                  << u"page.width=12240|page.height=15840|page.left=1800|"
+                                     u"page.top=1440"_qs;
+
+    // Fields, links and bookmarks.
+    QTest::newRow("hyperlink") << QByteArray(
+            R"({\rtf1 Hello {\field{\*\fldinst HYPERLINK "http://x.org/a"}{\fldrslt world}}!})")
+                               << u"paragraphs.0.text=Hello "
+                                  u"world!|paragraphs.0.runs.1.href=http://x.org/a|"
+                                  u"paragraphs.0.runs.2.href=<none>"_qs;
+    QTest::newRow("hyperlink to bookmark")
+            << QByteArray(R"({\rtf1{\field{\*\fldinst HYPERLINK \\l "anchor"}{\fldrslt click}}\par)"
+                          R"({\*\bkmkstart anchor}target{\*\bkmkend anchor}})")
+            << u"paragraphs.0.runs.0.href=#anchor|paragraphs.1.runs.0.bookmarks=[\"anchor\"]"_qs;
+    QTest::newRow("hyperlink with backslashes") << QByteArray(
+            R"({\rtf1{\field{\*\fldinst HYPERLINK "c:\\\\temp\\\\doc1.doc"}{\fldrslt link}}})")
+                                                << u"paragraphs.0.runs.0.href=c:\\temp\\doc1.doc"_qs;
+    QTest::newRow("result not grouped")
+            << QByteArray(R"({\rtf1{\field{\*\fldinst HYPERLINK "http://a"}\fldrslt x}y})")
+            << u"paragraphs.0.runs.0.href=http://a|paragraphs.0.runs.1.text=y"_qs;
+    QTest::newRow("instruction not grouped")
+            << QByteArray(R"({\rtf1{\field\fldinst HYPERLINK "http://b"{\fldrslt x}}})")
+            << u"paragraphs.0.runs.0.href=http://b|paragraphs.0.text=x"_qs;
+    QTest::newRow("nested field in result") << QByteArray(
+            R"({\rtf1{\field{\*\fldinst HYPERLINK \\l "t"}{\fldrslt{\field{\*\fldinst PAGEREF t}{\fldrslt 42}}}} after.})")
+                                            << u"paragraphs.0.text=42 after.|paragraphs.0.runs.0.href=#t"_qs;
+    QTest::newRow("other fields show result")
+            << QByteArray(R"({\rtf1{\field{\*\fldinst MERGEFIELD Name}{\fldrslt Hank}}})")
+            << u"paragraphs.0.text=Hank|paragraphs.0.runs.0.field=<none>"_qs;
+    QTest::newRow("par inside link result")
+            << QByteArray(
+                       R"({\rtf1{\field{\*\fldinst HYPERLINK "http://l"}{\fldrslt line1\par line2}}})")
+            << u"paragraphs.0.runs.0.href=http://l|paragraphs.1.text=line2"_qs;
+
+    // Tables, lists and shapes.
+    QTest::newRow("table") << QByteArray(
+            R"({\rtf1 Before.\par\trowd\cellx2000\cellx4000\pard\intbl a\cell b\cell\row)"
+            R"(\trowd\cellx2000\cellx4000\pard\intbl c\cell d\cell\row\pard After.\par})")
+                           << u"paragraphs.0.text=Before.|paragraphs.1.text=a|paragraphs.1.cell=[0,"
+                              u"0]|"
+                              u"paragraphs.2.cell=[0,1]|paragraphs.4.text=d|paragraphs.4.cell=[1,1]"
+                              u"|"
+                              u"paragraphs.5.text=After.|paragraphs.5.cell=<none>"_qs;
+    QTest::newRow("intbl after text") << QByteArray(R"({\rtf1 cell 1\intbl\cell cell 2\cell\row})")
+                                      << u"paragraphs.1.text=cell 1|paragraphs.1.cell=[0,0]|"
+                                         u"paragraphs.2.cell=[0,1]"_qs;
+    QTest::newRow("page break in cell ignored")
+            << QByteArray(R"({\rtf1\trowd\cellx2000\pard\intbl a\page b\cell\row})")
+            << u"paragraphs.1.text=ab"_qs;
+    QTest::newRow("list text kept") << QByteArray(
+            R"({\rtf1{\*\listtable{\list{\listlevel{\leveltext\'02\'00.;}}}}{\listtext 1.\tab}One\par})")
+                                    << u"paragraphs.0.text=1.\tOne"_qs;
+    QTest::newRow("legacy list definitions skipped")
+            << QByteArray(R"({\rtf1{\pntext\'b7\tab}{\*\pn\pnlvlblt{\pntxtb\'b7}}Item\par})")
+            << u"paragraphs.0.text=·\tItem"_qs;
+    QTest::newRow("shape text") << QByteArray(
+            R"({\rtf1{\shp{\*\shpinst{\sp{\sn x}{\sv 1}}{\shptxt box}}{\shprslt old}}})")
+                                << u"paragraphs.0.text=box"_qs;
+    QTest::newRow("footnote and info skipped")
+            << QByteArray(R"({\rtf1{\info{\title T}}a{\footnote note}b})")
+            << u"paragraphs.0.text=ab"_qs;
+}
+
+void tst_RtfReader::fixtures()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    const QStringList mismatches = jsonMismatches(readDump(rtf), expected);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(u'\n')));
+}
+
+static QByteArray pngHex(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png.toHex();
+}
+
+static QByteArray dibHex(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bmp.mid(14).toHex(); // without the file header
+}
+
+void tst_RtfReader::pictures_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+    const QByteArray png = pngHex(4, 2);
+    const QByteArray pngBytes = QByteArray::fromHex(png);
+    QTest::newRow("png with goal size")
+            << "{\\rtf1{\\pict\\pngblip\\picw4\\pich2\\picwgoal1440\\pichgoal720 " + png + "}}"
+            << u"paragraphs.0.runs.0.picture.width=1440|paragraphs.0.runs.0.picture.height=720|"
+               u"paragraphs.0.runs.0.picture.pixelWidth=4"_qs;
+    QTest::newRow("png natural size") << "{\\rtf1{\\pict\\pngblip " + png + "}}"
+                                      << u"paragraphs.0.runs.0.picture.width=0|"
+                                         u"paragraphs.0.runs.0.picture.pixelHeight=2"_qs;
+    QTest::newRow("scaled")
+            << "{\\rtf1{\\pict\\pngblip\\picwgoal1000\\pichgoal500\\picscalex50\\picscaley200 "
+                       + png + "}}"
+            << u"paragraphs.0.runs.0.picture.width=500|paragraphs.0.runs.0.picture.height=1000"_qs;
+    QTest::newRow("binary png")
+            << "{\\rtf1{\\pict\\pngblip{\\bin" + QByteArray::number(pngBytes.size()) + " "
+                       + pngBytes + "}}x}"
+            << u"paragraphs.0.runs.0.picture.pixelWidth=4|paragraphs.0.runs.1.text=x"_qs;
+    QTest::newRow("dib") << "{\\rtf1{\\pict\\dibitmap0\\picw3\\pich5 " + dibHex(3, 5) + "}}"
+                         << u"paragraphs.0.runs.0.picture.pixelWidth=3|"
+                            u"paragraphs.0.runs.0.picture.pixelHeight=5"_qs;
+    QTest::newRow("one picture per shppict pair")
+            << "{\\rtf1{\\*\\shppict{\\pict\\pngblip " + png
+                       + "}}{\\nonshppict{\\pict\\wmetafile8\\picw100\\pich100 0100}}z}"
+            << u"paragraphs.0.runs.0.picture.pixelWidth=4|paragraphs.0.runs.1.text=z|"
+               u"paragraphs.0.runs.2=<none>"_qs;
+    QTest::newRow("picture in shape")
+            << "{\\rtf1{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " + png
+                       + "}}}}{\\shprslt{\\pict\\pngblip " + png + "}}}}"
+            << u"paragraphs.0.runs.0.picture.pixelWidth=4|paragraphs.0.runs.1=<none>"_qs;
+    QTest::newRow("metafile kept as data")
+            << QByteArray(
+                       "{\\rtf1{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 "
+                       "010009000003}}")
+            << u"paragraphs.0.runs.0.picture.type=wmf|paragraphs.0.runs.0.picture.width=1440"_qs;
+    QTest::newRow("broken png dropped") << QByteArray("{\\rtf1{\\pict\\pngblip 89504e47}x}")
+                                        << u"paragraphs.0.runs.0.text=x"_qs;
+}
+
+void tst_RtfReader::pictures()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    const QStringList mismatches = jsonMismatches(readDump(rtf), expected);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(u'\n')));
+}
+
+void tst_RtfReader::dateAndTimeFieldsStayLive()
+{
+    RichDocument document;
+    document.setOnTextFieldGetText([](const QString &name) -> std::optional<QString> {
+        if (name == u"TIME")
+            return u"noon"_qs;
+        return std::nullopt;
+    });
+    RtfReader::read(R"({\rtf1 Date: {\field{\*\fldinst DATE \\@ "d.M.yyyy"}{\fldrslt 1.1.1999}}, )"
+                    R"(time: {\field{\*\fldinst{ TIME }}{\fldrslt}}.})",
+                    document);
+    const QJsonObject dump = DocumentDump::toJson(document);
+    const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    const QStringList mismatches
+            = jsonMismatches(dump,
+                             u"paragraphs.0.runs.1.field=DATE|paragraphs.0.runs.3.field=TIME|"
+                             u"paragraphs.0.runs.3.text=noon|paragraphs.0.runs.1.text="_qs
+                                     + today);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(u'\n')));
+}
+
+void tst_RtfReader::headerAndFooterAreKept()
+{
+    RichDocument document;
+    RtfReader::read(R"({\rtf1{\colortbl;\red255\green0\blue0;}{\header\pard\qc {\cf1 Head}\par})"
+                    R"({\footerf First foot\par}Body\par})",
+                    document);
+    QCOMPARE(document.headerFooterKinds(), QStringList({u"footerf"_qs, u"header"_qs}));
+    QCOMPARE(document.toPlainText(), u"Body"_qs);
+    const QJsonObject dump = DocumentDump::toJson(document);
+    const QStringList mismatches = jsonMismatches(
+            dump,
+            u"headersFooters.header.0.text=Head|headersFooters.header.0.alignment=center|"
+            u"headersFooters.header.0.runs.0.color=#ff0000|"
+            u"headersFooters.footerf.0.text=First foot"_qs);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(u'\n')));
+}
+
+void tst_RtfReader::hostileInputEndsQuickly_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("100000 groups deep")
+            << "{\\rtf1 a" + QByteArray(100000, '{') + "deep" + QByteArray(100000, '}') + "b}"
+            << u"adeepb"_qs;
+    QTest::newRow("100000 groups never closed")
+            << "{\\rtf1 a" + QByteArray(100000, '{') + "x" << u"ax"_qs;
+    QTest::newRow("huge bin count") << QByteArray("{\\rtf1 a\\bin2147483647 xyz}") << u"a"_qs;
+    QTest::newRow("negative bin count") << QByteArray("{\\rtf1 a\\bin-5 b}") << u"ab"_qs;
+    QTest::newRow("long number") << QByteArray("{\\rtf1\\fs99999999999999999999 a\\u99999999999?b}")
+                                 << u"a\uFFFDb"_qs;
+    QTest::newRow("many unclosed fields")
+            << "{\\rtf1 " + QByteArray("{\\field{\\*\\fldinst DATE}").repeated(5000) << QString();
+    QTest::newRow("picture of garbage")
+            << "{\\rtf1{\\pict\\pngblip " + QByteArray(1 << 20, 'f') + "}x}" << u"x"_qs;
+    QTest::newRow("huge picture dimensions") << QByteArray(
+            "{\\rtf1{\\pict\\wmetafile8\\picw2147483647\\pich2147483647\\picscalex10000 "
+            "0100}x}") << u"\uFFFCx"_qs;
+    QTest::newRow("endless cells")
+            << "{\\rtf1\\trowd\\cellx10\\intbl " + QByteArray("x\\cell ").repeated(2000) + "\\row}"
+            << QString();
+}
+
+void tst_RtfReader::hostileInputEndsQuickly()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    RichDocument document;
+    RtfReader::read(rtf, document);
+    if (!text.isNull())
+        QCOMPARE(document.toPlainText(), text);
+}
+
+QTEST_MAIN(tst_RtfReader)
+#include "tst_RtfReader.moc"
