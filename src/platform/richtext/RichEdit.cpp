@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
 
 RichEdit::RichEdit(QWidget *parent)
     : QTextEdit(parent)
@@ -14,6 +16,7 @@ RichEdit::RichEdit(QWidget *parent)
     setAcceptRichText(true);
     setTabChangesFocus(false);
     connect(this, &QTextEdit::textChanged, this, &RichEdit::changed);
+    setUpView();
 }
 
 void RichEdit::clear()
@@ -67,5 +70,18 @@ void RichEdit::saveToFile(const QString &fileName)
 
 void RichEdit::insertText(const QString &text)
 {
-    textCursor().insertText(text);
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    const QStringList pieces = text.split(QChar(12));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            cursor.insertBlock();
+            QTextBlockFormat format = cursor.blockFormat();
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            cursor.setBlockFormat(format);
+        }
+        cursor.insertText(pieces.at(i));
+    }
+    cursor.endEditBlock();
+    setTextCursor(cursor);
 }

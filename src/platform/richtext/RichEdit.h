@@ -3,9 +3,12 @@
 #include "DocumentIO.h"
 #include "PageLayout.h"
 
+#include <QPointer>
 #include <QTextEdit>
 
 class RichDocument;
+class UndoKindTracker;
+class FindReplaceDialog;
 
 // The rich-text control: document, file name, modified flag, load and save formats.
 class RichEdit : public QTextEdit
@@ -13,6 +16,7 @@ class RichEdit : public QTextEdit
     Q_OBJECT
 public:
     explicit RichEdit(QWidget *parent = nullptr);
+    ~RichEdit() override;
 
     RichDocument *richDocument() const { return m_document; }
 
@@ -39,15 +43,113 @@ public:
     // Writes the document in the save format through a temporary file.
     void saveToFile(const QString &fileName);
 
+    // Inserts at the cursor; a form feed (code 12) becomes a page break.
     void insertText(const QString &text);
+
+    // --- Page view, zoom and cursor reports (RichEditView.cpp) ---
+    enum EditOption { wpMoveCPOnPageUpDown = 0x1 };
+    Q_DECLARE_FLAGS(EditOptions, EditOption)
+    EditOptions editOptions() const;
+    void setEditOptions(EditOptions options);
+
+    // Zoom in percent: below 1 means 100, 1 to 10 means 10, no upper limit.
+    int zooming() const;
+    void setZooming(int percent);
+    static int normalizedZoom(int percent);
+
+    bool insertMode() const;
+    void setInsertMode(bool inserting);
+
+    // Lines wrap at the window's edge instead of the paper's margins; no page sheets then.
+    bool wordWrapToWindow() const;
+    void setWordWrapToWindow(bool toWindow);
+
+    int pageCount() const;
+    // Text position where a page starts; pages out of range are clamped.
+    int pageStartPosition(int pageIndexFrom0) const;
+    int cursorPage() const;   // from 1
+    int cursorLine() const;   // line on its page, from 1
+    int cursorColumn() const; // position in the line, from 1
+
+    // Viewport pixels <-> document layout coordinates (100% zoom).
+    QPointF viewportToDocument(const QPointF &point) const;
+    QPointF documentToViewport(const QPointF &point) const;
+    // The caret of a cursor in document coordinates.
+    QRectF caretRect(const QTextCursor &cursor) const;
+    // Horizontal viewport x of the paper's left edge.
+    double paperLeftInViewport() const;
+
+    // Lays out the whole text again and repaints.
+    void reformat();
+    void hideSelection();
+
+    int undoKind() const;
+    static QString undoKindName(int kind);
+    // Names the next undo step (the UndoKinds values) for changes made through code.
+    void setPendingUndoKind(int kind);
+
+    // Index of a font face among the installed families, -1 when unknown.
+    int fontNumber(const QString &face) const;
+    QString fontName(int number) const;
+    Qt::Alignment currentParagraphAlignment() const;
+    void setCurrentParagraphAlignment(Qt::Alignment alignment);
+
+    // The control's own modeless find and replace dialogs (one at a time).
+    void showFindDialog();
+    void showReplaceDialog();
+    FindReplaceDialog *findReplaceDialog() const;
+    // Paragraph properties and borders, applied when confirmed.
+    void showParagraphDialog();
+    void showBorderDialog();
 
 signals:
     // The document's content changed (typing, insertion, formatting).
     void changed();
+    void undoKindChanged(int kind);
+    void cursorLineChanged(int page, int line);
+    void cursorColumnChanged(int position);
+    void endDrag();
+    void zoomingChanged(int percent);
+    // The visible part moved (scroll, zoom, resize, layout): rulers follow.
+    void viewChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     RichDocument *m_document;
     QString m_lastFileName;
     DocumentIO::Format m_loadFormat = DocumentIO::Format::Auto;
     DocumentIO::Format m_saveFormat = DocumentIO::Format::Auto;
+
+    struct View;
+    void setUpView();
+    void applyPageGeometry();
+    void ensurePageFrame();
+    void adjustScrollBars();
+    void repaintDocumentRect(const QRectF &rect);
+    void ensureDocumentRectVisible(const QRectF &rect);
+    void reportCursorPosition();
+    void moveCursorByPage(int direction, bool select);
+    QMouseEvent mappedMouseEvent(const QMouseEvent *event) const;
+    void drawPictureHandles(QPainter &painter) const;
+    bool pressOnPictureHandle(const QMouseEvent *event);
+    bool dragPictureHandle(const QMouseEvent *event);
+    View *m_view = nullptr; // owned; RichEditView.cpp
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(RichEdit::EditOptions)

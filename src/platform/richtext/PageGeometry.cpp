@@ -1,0 +1,101 @@
+#include "PageGeometry.h"
+
+#include "RichFormat.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPaintDevice>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <cmath>
+
+namespace {
+
+class LayoutDevice : public QPaintDevice
+{
+public:
+    QPaintEngine *paintEngine() const override { return nullptr; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 1000;
+        default:
+            return 4096;
+        }
+    }
+};
+
+QTextFrameFormat
+marginsFormat(QTextFrameFormat format, const PageLayout &layout, double extraBottom)
+{
+    format.setLeftMargin(RichFormat::twipsToPixels(layout.leftMargin));
+    format.setRightMargin(RichFormat::twipsToPixels(layout.rightMargin));
+    format.setTopMargin(RichFormat::twipsToPixels(layout.topMargin));
+    format.setBottomMargin(RichFormat::twipsToPixels(layout.bottomMargin) + extraBottom);
+    return format;
+}
+
+} // namespace
+
+QSizeF PageGeometry::paperSize(const PageLayout &layout)
+{
+    return {RichFormat::twipsToPixels(layout.paperWidth),
+            RichFormat::twipsToPixels(layout.paperHeight)};
+}
+
+QSizeF PageGeometry::viewPageSize(const PageLayout &layout)
+{
+    const QSizeF paper = paperSize(layout);
+    return {paper.width(), paper.height() + deskGap};
+}
+
+QRectF PageGeometry::sheetRect(const PageLayout &layout, int index)
+{
+    const QSizeF paper = paperSize(layout);
+    return {QPointF(0, index * viewPageSize(layout).height()), paper};
+}
+
+int PageGeometry::pageAt(const PageLayout &layout, double y)
+{
+    return qMax(0, int(std::floor(y / viewPageSize(layout).height())));
+}
+
+bool PageGeometry::applyViewMargins(QTextDocument &document, const PageLayout &layout)
+{
+    const QTextFrameFormat current = document.rootFrame()->frameFormat();
+    const QTextFrameFormat wanted = marginsFormat(current, layout, deskGap);
+    if (wanted == current)
+        return false;
+    document.rootFrame()->setFrameFormat(wanted);
+    return true;
+}
+
+void PageGeometry::preparePrintLayout(QTextDocument &document, const PageLayout &layout)
+{
+    document.documentLayout()->setPaintDevice(layoutDevice());
+    document.setUseDesignMetrics(true);
+    document.rootFrame()->setFrameFormat(
+            marginsFormat(document.rootFrame()->frameFormat(), layout, 0));
+    document.setPageSize(paperSize(layout));
+}
+
+QPaintDevice *PageGeometry::layoutDevice()
+{
+    static LayoutDevice device;
+    return &device;
+}

@@ -1,0 +1,844 @@
+// The page view of RichEdit: pages on a desk, zoom by painter scale over a layout made at
+// 100%, cursor reports, keys and mouse mapped between the viewport and the document.
+#include "RichEdit.h"
+
+#include "PageGeometry.h"
+#include "RichDocument.h"
+#include "RichFormat.h"
+#include "UndoKinds.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QBasicTimer>
+#include <QDragMoveEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextImageFormat>
+#include <QTextLayout>
+
+#include <cmath>
+
+struct RichEdit::View
+{
+    int zoom = 100;
+    bool wrapToWindow = false;
+    EditOptions options = wpMoveCPOnPageUpDown;
+    bool caretOn = true;
+    bool selectionHidden = false;
+    QBasicTimer caretTimer;
+    UndoKindTracker *undo = nullptr;
+    int lastPage = -1;
+    int lastLine = -1;
+    int lastColumn = -1;
+    bool applyingGeometry = false;
+    bool dropping = false;
+    // Picture resizing with the mouse.
+    int picturePosition = -1;
+    QPointF pictureAnchor;
+    QSizeF pictureStartSize;
+    QPointer<FindReplaceDialog> findReplace;
+};
+
+namespace {
+
+const QColor deskColor(128, 128, 128);
+constexpr double handleSize = 7.0;
+
+QObject *textControl(QTextEdit *edit)
+{
+    for (QObject *child : edit->children())
+        if (child->inherits("QWidgetTextControl"))
+            return child;
+    return nullptr;
+}
+
+double scale(int zoom)
+{
+    return zoom / 100.0;
+}
+
+// The picture selected alone, as the one character of the cursor's selection.
+int selectedPicturePosition(const QTextCursor &cursor)
+{
+    if (cursor.selectionEnd() - cursor.selectionStart() != 1)
+        return -1;
+    QTextCursor probe(cursor.document());
+    probe.setPosition(cursor.selectionStart() + 1);
+    return probe.charFormat().isImageFormat() ? cursor.selectionStart() : -1;
+}
+
+// Lines pushed to the next page lie below the block's bounding rectangle.
+double linesBottom(const QTextBlock &block)
+{
+    const QTextLayout *layout = block.layout();
+    const double top = block.document()->documentLayout()->blockBoundingRect(block).top();
+    if (layout->lineCount() == 0)
+        return top;
+    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+    return top + last.y() + last.height();
+}
+
+} // namespace
+
+RichEdit::~RichEdit()
+{
+    delete m_view;
+}
+
+void RichEdit::setUpView()
+{
+    m_view = new View;
+    m_document->documentLayout()->setPaintDevice(PageGeometry::layoutDevice());
+    m_document->setUseDesignMetrics(true);
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    // The layout reports rectangles at 100%; the view maps them itself.
+    if (QObject *control = textControl(this)) {
+        disconnect(control, SIGNAL(updateRequest(QRectF)), nullptr, nullptr);
+        disconnect(control, SIGNAL(visibilityRequest(QRectF)), nullptr, nullptr);
+        disconnect(control, SIGNAL(documentSizeChanged(QSizeF)), nullptr, nullptr);
+        connect(control, SIGNAL(updateRequest(QRectF)), this, SLOT(update()));
+    }
+    connect(m_document->documentLayout(),
+            &QAbstractTextDocumentLayout::update,
+            this,
+            [this](const QRectF &rect) { repaintDocumentRect(rect); });
+    connect(m_document->documentLayout(),
+            &QAbstractTextDocumentLayout::documentSizeChanged,
+            this,
+            [this] { adjustScrollBars(); });
+    connect(m_document, &RichDocument::pageLayoutChanged, this, [this] { applyPageGeometry(); });
+    connect(m_document, &QTextDocument::contentsChange, this, [this] { ensurePageFrame(); });
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        m_view->caretOn = true;
+        m_view->selectionHidden = false;
+        reportCursorPosition();
+    });
+    connect(this, &QTextEdit::selectionChanged, this, [this] { viewport()->update(); });
+
+    m_view->undo = new UndoKindTracker(m_document, this);
+    connect(m_view->undo, &UndoKindTracker::kindChanged, this, &RichEdit::undoKindChanged);
+
+    applyPageGeometry();
+    m_document->clearUndoRedoStacks();
+    m_document->setModified(false);
+}
+
+// --- geometry -------------------------------------------------------------------------------
+
+void RichEdit::applyPageGeometry()
+{
+    m_view->applyingGeometry = true;
+    const PageLayout layout = m_document->pageLayout();
+    const bool wasModified = m_document->isModified();
+    const bool emptyHistory = m_document->availableUndoSteps() == 0;
+    if (emptyHistory) {
+        PageGeometry::applyViewMargins(*m_document, layout);
+        m_document->clearUndoRedoStacks();
+        m_document->setModified(wasModified);
+    } else {
+        QTextCursor cursor(m_document);
+        cursor.joinPreviousEditBlock();
+        PageGeometry::applyViewMargins(*m_document, layout);
+        cursor.endEditBlock();
+    }
+    const double width = m_view->wrapToWindow
+                                 ? qMax(50.0, viewport()->width() / scale(m_view->zoom))
+                                 : PageGeometry::paperSize(layout).width();
+    setLineWrapColumnOrWidth(int(std::lround(width))); // resets the page size
+    if (m_view->wrapToWindow)
+        m_document->setPageSize(QSizeF(width, -1));
+    else
+        m_document->setPageSize(PageGeometry::viewPageSize(layout));
+    m_view->applyingGeometry = false;
+    adjustScrollBars();
+    viewport()->update();
+    reportCursorPosition();
+}
+
+// Clearing or loading the document gives it a fresh root frame without the page margins.
+void RichEdit::ensurePageFrame()
+{
+    if (!m_view || m_view->applyingGeometry)
+        return;
+    const QTextFrameFormat format = m_document->rootFrame()->frameFormat();
+    const PageLayout layout = m_document->pageLayout();
+    if (qFuzzyCompare(format.topMargin(), RichFormat::twipsToPixels(layout.topMargin))
+        && qFuzzyCompare(format.leftMargin(), RichFormat::twipsToPixels(layout.leftMargin))
+        && qFuzzyCompare(format.rightMargin(), RichFormat::twipsToPixels(layout.rightMargin)))
+        return;
+    applyPageGeometry();
+}
+
+QRectF RichEdit::caretRect(const QTextCursor &cursor) const
+{
+    // QTextEdit reports it shifted by its scroll offsets.
+    return QRectF(cursorRect(cursor))
+            .translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
+}
+
+double RichEdit::paperLeftInViewport() const
+{
+    const double z = scale(m_view->zoom);
+    const double paperWidth = m_document->textWidth() * z;
+    const double centred = (viewport()->width() - paperWidth) / 2;
+    const double left = m_view->wrapToWindow ? 0.0 : qMax(PageGeometry::deskGap * z, centred);
+    return left - horizontalScrollBar()->value();
+}
+
+QPointF RichEdit::documentToViewport(const QPointF &point) const
+{
+    const double z = scale(m_view->zoom);
+    const double top = m_view->wrapToWindow ? 0.0 : PageGeometry::deskGap * z;
+    return {paperLeftInViewport() + point.x() * z,
+            top + point.y() * z - verticalScrollBar()->value()};
+}
+
+QPointF RichEdit::viewportToDocument(const QPointF &point) const
+{
+    const double z = scale(m_view->zoom);
+    const double top = m_view->wrapToWindow ? 0.0 : PageGeometry::deskGap * z;
+    return {(point.x() - paperLeftInViewport()) / z,
+            (point.y() + verticalScrollBar()->value() - top) / z};
+}
+
+void RichEdit::adjustScrollBars()
+{
+    if (!m_view)
+        return;
+    const double z = scale(m_view->zoom);
+    const QSizeF size = m_document->documentLayout()->documentSize();
+    const double desk = m_view->wrapToWindow ? 0.0 : PageGeometry::deskGap * z;
+    const int contentWidth = int(std::ceil(size.width() * z + 2 * desk));
+    const int contentHeight = int(std::ceil(size.height() * z + desk));
+    const QSize port = viewport()->size();
+    horizontalScrollBar()->setRange(0, qMax(0, contentWidth - port.width()));
+    horizontalScrollBar()->setPageStep(port.width());
+    horizontalScrollBar()->setSingleStep(20);
+    verticalScrollBar()->setRange(0, qMax(0, contentHeight - port.height()));
+    verticalScrollBar()->setPageStep(port.height());
+    verticalScrollBar()->setSingleStep(20);
+    emit viewChanged();
+}
+
+void RichEdit::repaintDocumentRect(const QRectF &rect)
+{
+    if (!rect.isValid() || rect.width() > 1e8 || rect.height() > 1e8) {
+        viewport()->update();
+        return;
+    }
+    const double z = scale(m_view->zoom);
+    const QPointF topLeft = documentToViewport(rect.topLeft());
+    viewport()->update(QRectF(topLeft, rect.size() * z).toAlignedRect().adjusted(-2, -2, 2, 2));
+}
+
+void RichEdit::ensureDocumentRectVisible(const QRectF &rect)
+{
+    const QRectF shown(documentToViewport(rect.topLeft()), rect.size() * scale(m_view->zoom));
+    const int margin = 4;
+    QScrollBar *vertical = verticalScrollBar();
+    if (shown.top() < 0)
+        vertical->setValue(vertical->value() + int(std::floor(shown.top())) - margin);
+    else if (shown.bottom() > viewport()->height())
+        vertical->setValue(vertical->value() + int(std::ceil(shown.bottom())) - viewport()->height()
+                           + margin);
+    QScrollBar *horizontal = horizontalScrollBar();
+    if (shown.left() < 0)
+        horizontal->setValue(horizontal->value() + int(std::floor(shown.left())) - margin);
+    else if (shown.right() > viewport()->width())
+        horizontal->setValue(horizontal->value() + int(std::ceil(shown.right()))
+                             - viewport()->width() + margin);
+}
+
+// --- properties -----------------------------------------------------------------------------
+
+RichEdit::EditOptions RichEdit::editOptions() const
+{
+    return m_view->options;
+}
+
+void RichEdit::setEditOptions(EditOptions options)
+{
+    m_view->options = options;
+}
+
+int RichEdit::normalizedZoom(int percent)
+{
+    if (percent < 1)
+        return 100;
+    return percent <= 10 ? 10 : percent;
+}
+
+int RichEdit::zooming() const
+{
+    return m_view->zoom;
+}
+
+void RichEdit::setZooming(int percent)
+{
+    const int zoom = normalizedZoom(percent);
+    if (zoom == m_view->zoom)
+        return;
+    m_view->zoom = zoom;
+    if (m_view->wrapToWindow)
+        applyPageGeometry();
+    adjustScrollBars();
+    ensureDocumentRectVisible(caretRect(textCursor()));
+    viewport()->update();
+    emit zoomingChanged(zoom);
+}
+
+bool RichEdit::insertMode() const
+{
+    return !overwriteMode();
+}
+
+void RichEdit::setInsertMode(bool inserting)
+{
+    setOverwriteMode(!inserting);
+}
+
+bool RichEdit::wordWrapToWindow() const
+{
+    return m_view->wrapToWindow;
+}
+
+void RichEdit::setWordWrapToWindow(bool toWindow)
+{
+    if (toWindow == m_view->wrapToWindow)
+        return;
+    m_view->wrapToWindow = toWindow;
+    applyPageGeometry();
+}
+
+void RichEdit::reformat()
+{
+    applyPageGeometry();
+    m_document->markContentsDirty(0, m_document->characterCount());
+    viewport()->update();
+}
+
+void RichEdit::hideSelection()
+{
+    QTextCursor cursor = textCursor();
+    cursor.clearSelection();
+    setTextCursor(cursor);
+}
+
+int RichEdit::undoKind() const
+{
+    return m_view->undo->currentKind();
+}
+
+QString RichEdit::undoKindName(int kind)
+{
+    return UndoKinds::name(kind);
+}
+
+void RichEdit::setPendingUndoKind(int kind)
+{
+    m_view->undo->setPendingKind(kind);
+}
+
+int RichEdit::fontNumber(const QString &face) const
+{
+    const QStringList families = QFontDatabase::families();
+    for (qsizetype i = 0; i < families.size(); ++i)
+        if (families.at(i).compare(face, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QString RichEdit::fontName(int number) const
+{
+    return QFontDatabase::families().value(number);
+}
+
+Qt::Alignment RichEdit::currentParagraphAlignment() const
+{
+    return alignment() & Qt::AlignHorizontal_Mask;
+}
+
+void RichEdit::setCurrentParagraphAlignment(Qt::Alignment alignment)
+{
+    setPendingUndoKind(UndoKinds::ParagraphModification);
+    setAlignment(alignment | Qt::AlignAbsolute);
+}
+
+// --- pages and cursor reports ---------------------------------------------------------------
+
+int RichEdit::pageCount() const
+{
+    if (m_view->wrapToWindow) {
+        const double height = m_document->documentLayout()->documentSize().height();
+        return qMax(1, int(std::ceil(height / PageGeometry::paperSize(pageLayout()).height())));
+    }
+    return qMax(1, m_document->pageCount());
+}
+
+int RichEdit::pageStartPosition(int pageIndexFrom0) const
+{
+    const int page = qBound(0, pageIndexFrom0, pageCount() - 1);
+    if (page == 0)
+        return 0;
+    const PageLayout layout = pageLayout();
+    const double pageHeight = m_view->wrapToWindow ? PageGeometry::paperSize(layout).height()
+                                                   : PageGeometry::viewPageSize(layout).height();
+    const double top = page * pageHeight;
+    // First line whose top lies on the page.
+    QAbstractTextDocumentLayout *documentLayout = m_document->documentLayout();
+    QTextBlock block = m_document->findBlock(documentLayout->hitTest(
+            QPointF(0, top + RichFormat::twipsToPixels(layout.topMargin)), Qt::FuzzyHit));
+    while (block.previous().isValid() && linesBottom(block.previous()) > top)
+        block = block.previous();
+    for (; block.isValid(); block = block.next()) {
+        const QRectF blockRect = documentLayout->blockBoundingRect(block);
+        if (linesBottom(block) <= top)
+            continue;
+        QTextLayout *textLayout = block.layout();
+        for (int i = 0; i < textLayout->lineCount(); ++i) {
+            const QTextLine line = textLayout->lineAt(i);
+            if (blockRect.top() + line.y() >= top)
+                return block.position() + line.textStart();
+        }
+    }
+    return m_document->characterCount() - 1;
+}
+
+int RichEdit::cursorPage() const
+{
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    const QTextLine line = block.layout()->lineForTextPosition(cursor.positionInBlock());
+    const double y = m_document->documentLayout()->blockBoundingRect(block).top()
+                     + (line.isValid() ? line.y() : 0);
+    if (m_view->wrapToWindow)
+        return 1 + int(y / PageGeometry::paperSize(pageLayout()).height());
+    return 1 + PageGeometry::pageAt(pageLayout(), y);
+}
+
+int RichEdit::cursorLine() const
+{
+    const QTextCursor cursor = textCursor();
+    QTextBlock block = cursor.block();
+    QTextLayout *layout = block.layout();
+    const QTextLine line = layout->lineForTextPosition(cursor.positionInBlock());
+    const int lineIndex = line.isValid() ? line.lineNumber() : 0;
+    if (m_view->wrapToWindow)
+        return 1 + lineIndex + [&] {
+            int before = 0;
+            for (QTextBlock b = block.previous(); b.isValid(); b = b.previous())
+                before += qMax(1, b.layout()->lineCount());
+            return before;
+        }();
+    // Count the lines above on the same page.
+    QAbstractTextDocumentLayout *documentLayout = m_document->documentLayout();
+    const PageLayout pages = pageLayout();
+    const double blockTop = documentLayout->blockBoundingRect(block).top();
+    const int page = PageGeometry::pageAt(pages, blockTop + (line.isValid() ? line.y() : 0));
+    int count = 0;
+    for (int i = 0; i < lineIndex; ++i)
+        if (PageGeometry::pageAt(pages, blockTop + layout->lineAt(i).y()) == page)
+            ++count;
+    for (block = block.previous(); block.isValid(); block = block.previous()) {
+        const double top = documentLayout->blockBoundingRect(block).top();
+        QTextLayout *previous = block.layout();
+        int onPage = 0;
+        for (int i = 0; i < previous->lineCount(); ++i)
+            if (PageGeometry::pageAt(pages, top + previous->lineAt(i).y()) == page)
+                ++onPage;
+        if (onPage == 0)
+            break;
+        count += onPage;
+    }
+    return count + 1;
+}
+
+int RichEdit::cursorColumn() const
+{
+    const QTextCursor cursor = textCursor();
+    const QTextLine line = cursor.block().layout()->lineForTextPosition(cursor.positionInBlock());
+    return cursor.positionInBlock() - (line.isValid() ? line.textStart() : 0) + 1;
+}
+
+void RichEdit::reportCursorPosition()
+{
+    if (!m_view)
+        return;
+    const int page = cursorPage();
+    const int line = cursorLine();
+    const int column = cursorColumn();
+    if (page != m_view->lastPage || line != m_view->lastLine) {
+        m_view->lastPage = page;
+        m_view->lastLine = line;
+        emit cursorLineChanged(page, line);
+    }
+    if (column != m_view->lastColumn) {
+        m_view->lastColumn = column;
+        emit cursorColumnChanged(column);
+    }
+}
+
+// --- painting -------------------------------------------------------------------------------
+
+void RichEdit::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const double z = scale(m_view->zoom);
+    const PageLayout layout = pageLayout();
+    if (m_view->wrapToWindow) {
+        painter.fillRect(event->rect(), palette().base());
+    } else {
+        painter.fillRect(event->rect(), deskColor);
+        const QRectF visible(viewportToDocument(event->rect().topLeft()),
+                             viewportToDocument(event->rect().bottomRight()));
+        const int first = PageGeometry::pageAt(layout, visible.top());
+        const int last = qMin(pageCount() - 1, PageGeometry::pageAt(layout, visible.bottom()));
+        for (int page = first; page <= last; ++page) {
+            const QRectF sheet = PageGeometry::sheetRect(layout, page);
+            const QRectF shown(documentToViewport(sheet.topLeft()), sheet.size() * z);
+            painter.fillRect(shown.translated(2, 2), QColor(64, 64, 64));
+            painter.fillRect(shown, Qt::white);
+        }
+    }
+
+    painter.save();
+    painter.translate(documentToViewport(QPointF(0, 0)));
+    painter.scale(z, z);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(viewportToDocument(event->rect().topLeft()),
+                          viewportToDocument(event->rect().bottomRight()));
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, Qt::black);
+    if (m_view->caretOn && hasFocus() && !isReadOnly())
+        context.cursorPosition = textCursor().position();
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection() && !m_view->selectionHidden) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = cursor;
+        selection.format.setBackground(palette().brush(QPalette::Highlight));
+        selection.format.setForeground(palette().brush(QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
+    for (const ExtraSelection &extra : extraSelections())
+        context.selections.append({extra.cursor, extra.format});
+    m_document->documentLayout()->draw(&painter, context);
+    painter.restore();
+    drawPictureHandles(painter);
+}
+
+void RichEdit::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_view->caretTimer.timerId()) {
+        m_view->caretOn = !m_view->caretOn;
+        repaintDocumentRect(caretRect(textCursor()).adjusted(-2, 0, 2, 0));
+        return;
+    }
+    QTextEdit::timerEvent(event);
+}
+
+void RichEdit::focusInEvent(QFocusEvent *event)
+{
+    QTextEdit::focusInEvent(event);
+    m_view->caretOn = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (flash > 0)
+        m_view->caretTimer.start(flash / 2, this);
+    viewport()->update();
+}
+
+void RichEdit::focusOutEvent(QFocusEvent *event)
+{
+    QTextEdit::focusOutEvent(event);
+    m_view->caretTimer.stop();
+    viewport()->update();
+}
+
+void RichEdit::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    if (m_view->wrapToWindow)
+        applyPageGeometry();
+    adjustScrollBars();
+}
+
+void RichEdit::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    emit viewChanged();
+}
+
+// --- keys -----------------------------------------------------------------------------------
+
+void RichEdit::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Insert && event->modifiers() == Qt::NoModifier) {
+        setInsertMode(!insertMode());
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown) {
+        const bool select = event->modifiers() & Qt::ShiftModifier;
+        moveCursorByPage(key == Qt::Key_PageDown ? 1 : -1, select);
+        event->accept();
+        return;
+    }
+    if (event == QKeySequence::Paste)
+        setPendingUndoKind(UndoKinds::Paste);
+    else if (event == QKeySequence::Cut)
+        setPendingUndoKind(UndoKinds::Cut);
+    else if (key == Qt::Key_Backspace || key == Qt::Key_Delete)
+        setPendingUndoKind(UndoKinds::Delete);
+    else if (!event->text().isEmpty())
+        setPendingUndoKind(UndoKinds::Input);
+    const bool newParagraph = key == Qt::Key_Return || key == Qt::Key_Enter;
+    QTextEdit::keyPressEvent(event);
+    if (newParagraph) {
+        // A page break starts only the paragraph it was given to.
+        QTextCursor cursor = textCursor();
+        QTextBlockFormat format = cursor.blockFormat();
+        if (cursor.atBlockStart()
+            && cursor.block().previous().blockFormat().pageBreakPolicy()
+                       & QTextFormat::PageBreak_AlwaysBefore
+            && cursor.block().previous().length() > 1) {
+            format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            QTextCursor joined = cursor;
+            joined.joinPreviousEditBlock();
+            joined.setBlockFormat(format);
+            joined.endEditBlock();
+        }
+    }
+    ensureDocumentRectVisible(caretRect(textCursor()));
+}
+
+// Page Up and Page Down scroll by a screen; with wpMoveCPOnPageUpDown the cursor goes along.
+void RichEdit::moveCursorByPage(int direction, bool select)
+{
+    const double z = scale(m_view->zoom);
+    const QRectF caret = caretRect(textCursor());
+    const double step = viewport()->height() / z * 0.9;
+    QScrollBar *vertical = verticalScrollBar();
+    vertical->setValue(vertical->value() + direction * int(step * z));
+    if (!(m_view->options & wpMoveCPOnPageUpDown))
+        return;
+    const QPointF target(caret.center().x(), caret.center().y() + direction * step);
+    int position = m_document->documentLayout()->hitTest(target, Qt::FuzzyHit);
+    if (direction > 0 && target.y() > m_document->documentLayout()->documentSize().height())
+        position = m_document->characterCount() - 1;
+    if (direction < 0 && target.y() < 0)
+        position = 0;
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(qMax(0, position),
+                       select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    setTextCursor(cursor);
+    ensureDocumentRectVisible(caretRect(cursor));
+}
+
+// --- mouse and drops ------------------------------------------------------------------------
+
+// Qt's text control adds the scroll offsets to event positions; give it the document point.
+QMouseEvent RichEdit::mappedMouseEvent(const QMouseEvent *event) const
+{
+    const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QPointF local = viewportToDocument(event->position()) - offset;
+    return QMouseEvent(event->type(),
+                       local,
+                       event->scenePosition(),
+                       event->globalPosition(),
+                       event->button(),
+                       event->buttons(),
+                       event->modifiers(),
+                       event->pointingDevice());
+}
+
+void RichEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (pressOnPictureHandle(event))
+        return;
+    QMouseEvent mapped = mappedMouseEvent(event);
+    QTextEdit::mousePressEvent(&mapped);
+    // A click on a picture selects it.
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier)) {
+        const QPointF point = viewportToDocument(event->position());
+        const int hit = m_document->documentLayout()->hitTest(point, Qt::ExactHit);
+        for (int position : {hit, hit - 1}) {
+            if (position < 0)
+                continue;
+            QTextCursor probe(m_document);
+            probe.setPosition(position);
+            probe.setPosition(position + 1, QTextCursor::KeepAnchor);
+            if (selectedPicturePosition(probe) == position) {
+                setTextCursor(probe);
+                break;
+            }
+        }
+    }
+    viewport()->update();
+}
+
+void RichEdit::mouseMoveEvent(QMouseEvent *event)
+{
+    if (dragPictureHandle(event))
+        return;
+    QMouseEvent mapped = mappedMouseEvent(event);
+    QTextEdit::mouseMoveEvent(&mapped);
+}
+
+void RichEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_view->picturePosition >= 0) {
+        m_view->picturePosition = -1;
+        return;
+    }
+    QMouseEvent mapped = mappedMouseEvent(event);
+    QTextEdit::mouseReleaseEvent(&mapped);
+}
+
+void RichEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QMouseEvent mapped = mappedMouseEvent(event);
+    QTextEdit::mouseDoubleClickEvent(&mapped);
+}
+
+void RichEdit::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls() && !event->mimeData()->hasText()) {
+        event->ignore(); // no dropping of files
+        return;
+    }
+    QTextEdit::dragEnterEvent(event);
+}
+
+void RichEdit::dragMoveEvent(QDragMoveEvent *event)
+{
+    const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QDragMoveEvent mapped((viewportToDocument(event->position()) - offset).toPoint(),
+                          event->possibleActions(),
+                          event->mimeData(),
+                          event->buttons(),
+                          event->modifiers());
+    QTextEdit::dragMoveEvent(&mapped);
+    event->setAccepted(mapped.isAccepted());
+    if (mapped.isAccepted())
+        event->setDropAction(mapped.dropAction());
+    viewport()->update();
+}
+
+void RichEdit::dropEvent(QDropEvent *event)
+{
+    const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    QDropEvent mapped(viewportToDocument(event->position()) - offset,
+                      event->possibleActions(),
+                      event->mimeData(),
+                      event->buttons(),
+                      event->modifiers());
+    m_view->dropping = true;
+    QTextEdit::dropEvent(&mapped);
+    m_view->dropping = false;
+    event->setAccepted(mapped.isAccepted());
+    if (mapped.isAccepted())
+        event->setDropAction(mapped.dropAction());
+    emit endDrag();
+}
+
+void RichEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (m_view->undo->pendingKind() == UndoKinds::None
+        || m_view->undo->pendingKind() == UndoKinds::Input)
+        setPendingUndoKind(m_view->dropping ? UndoKinds::DragAndDrop : UndoKinds::Paste);
+    QTextEdit::insertFromMimeData(source);
+}
+
+// --- pictures -------------------------------------------------------------------------------
+
+namespace {
+
+QRectF pictureBox(const RichEdit *edit, int position)
+{
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(position + 1);
+    const QTextImageFormat image = cursor.charFormat().toImageFormat();
+    QTextCursor before(edit->document());
+    before.setPosition(position);
+    const QTextBlock block = before.block();
+    const QTextLine line = block.layout()->lineForTextPosition(before.positionInBlock());
+    if (!line.isValid())
+        return {};
+    const QRectF blockRect = edit->document()->documentLayout()->blockBoundingRect(block);
+    const double x = line.cursorToX(before.positionInBlock());
+    const QSizeF size(image.width(), image.height());
+    const double baseline = blockRect.top() + line.y() + line.ascent();
+    return {QPointF(blockRect.left() + x, baseline - size.height()), size};
+}
+
+} // namespace
+
+void RichEdit::drawPictureHandles(QPainter &painter) const
+{
+    const int position = selectedPicturePosition(textCursor());
+    if (position < 0)
+        return;
+    const QRectF box = pictureBox(this, position);
+    if (box.isEmpty())
+        return;
+    const QRectF shown(documentToViewport(box.topLeft()), documentToViewport(box.bottomRight()));
+    painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(shown);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    const QPointF corner = shown.bottomRight();
+    painter.drawRect(QRectF(corner - QPointF(handleSize / 2, handleSize / 2),
+                            QSizeF(handleSize, handleSize)));
+}
+
+bool RichEdit::pressOnPictureHandle(const QMouseEvent *event)
+{
+    const int position = selectedPicturePosition(textCursor());
+    if (position < 0 || event->button() != Qt::LeftButton)
+        return false;
+    const QRectF box = pictureBox(this, position);
+    const QPointF corner = documentToViewport(box.bottomRight());
+    if (QLineF(corner, event->position()).length() > handleSize)
+        return false;
+    m_view->picturePosition = position;
+    m_view->pictureAnchor = event->position();
+    m_view->pictureStartSize = box.size();
+    return true;
+}
+
+// Dragging the corner handle resizes the picture and keeps its proportions.
+bool RichEdit::dragPictureHandle(const QMouseEvent *event)
+{
+    if (m_view->picturePosition < 0)
+        return false;
+    const QSizeF start = m_view->pictureStartSize;
+    if (start.width() <= 0 || start.height() <= 0)
+        return true;
+    const double z = scale(m_view->zoom);
+    const QPointF delta = (event->position() - m_view->pictureAnchor) / z;
+    const double factor = qMax(0.05,
+                               qMax((start.width() + delta.x()) / start.width(),
+                                    (start.height() + delta.y()) / start.height()));
+    QTextCursor cursor(m_document);
+    cursor.setPosition(m_view->picturePosition);
+    cursor.setPosition(m_view->picturePosition + 1, QTextCursor::KeepAnchor);
+    QTextImageFormat image = cursor.charFormat().toImageFormat();
+    image.setWidth(start.width() * factor);
+    image.setHeight(start.height() * factor);
+    image.setProperty(RichFormat::PictureWidthTwips, RichFormat::pixelsToTwips(image.width()));
+    image.setProperty(RichFormat::PictureHeightTwips, RichFormat::pixelsToTwips(image.height()));
+    setPendingUndoKind(UndoKinds::PictureSize);
+    cursor.setCharFormat(image);
+    setTextCursor(cursor);
+    viewport()->update();
+    return true;
+}

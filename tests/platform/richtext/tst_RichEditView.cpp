@@ -1,0 +1,389 @@
+#include "PageGeometry.h"
+#include "RichDocument.h"
+#include "RichEdit.h"
+#include "TestEnvironment.h"
+#include "UndoKinds.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+QString paragraphs(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines << QStringLiteral("Paragraph %1 of a letter that is long enough to wrap once or "
+                                "twice across the width of the page between its margins.")
+                         .arg(i);
+    return lines.join(QChar::ParagraphSeparator);
+}
+
+} // namespace
+
+class tst_RichEditView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void zoomRule_data();
+    void zoomRule();
+    void zoomScalesViewNotLayout();
+    void pageBreakStartsNewPage();
+    void paginationMatchesPrintLayout();
+    void pageStartPositionPlacesCursor();
+    void wrapToWindowFollowsWidth();
+    void insertKeyTogglesMode();
+    void cursorReportsLineAndColumn();
+    void pageDownMovesCursor();
+    void undoKinds();
+    void tabInsertsTab();
+    void clickPlacesCursorAtZoom();
+    void pagesPaintedOnDesk();
+    void pictureResizeKeepsRatio();
+    void finalCheck();
+
+private:
+    TestEnvironment *m_env = nullptr;
+    RichEdit *m_edit = nullptr;
+};
+
+void tst_RichEditView::init()
+{
+    m_env = new TestEnvironment;
+    m_edit = new RichEdit;
+    m_edit->resize(900, 700);
+    m_edit->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_edit));
+    m_edit->setFocus();
+}
+
+void tst_RichEditView::cleanup()
+{
+    delete m_edit;
+    delete m_env;
+}
+
+void tst_RichEditView::zoomRule_data()
+{
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("used");
+    QTest::newRow("negative") << -5 << 100;
+    QTest::newRow("zero") << 0 << 100;
+    QTest::newRow("one") << 1 << 10;
+    QTest::newRow("five") << 5 << 10;
+    QTest::newRow("ten") << 10 << 10;
+    QTest::newRow("eleven") << 11 << 11;
+    QTest::newRow("75") << 75 << 75;
+    QTest::newRow("no upper limit") << 1000 << 1000;
+}
+
+void tst_RichEditView::zoomRule()
+{
+    QFETCH(int, asked);
+    QFETCH(int, used);
+    m_edit->setZooming(asked);
+    QCOMPARE(m_edit->zooming(), used);
+}
+
+void tst_RichEditView::zoomScalesViewNotLayout()
+{
+    m_edit->insertText(paragraphs(40));
+    const int lines = m_edit->document()->firstBlock().layout()->lineCount();
+    const QPointF origin100 = m_edit->documentToViewport(QPointF(100, 100));
+    const int range100 = m_edit->verticalScrollBar()->maximum();
+    m_edit->setZooming(200);
+    QCOMPARE(m_edit->document()->firstBlock().layout()->lineCount(), lines);
+    const QPointF origin200 = m_edit->documentToViewport(QPointF(100, 100));
+    const QPointF zero200 = m_edit->documentToViewport(QPointF(0, 0));
+    QCOMPARE((origin200 - zero200).x(), 200.0);
+    QVERIFY(origin200 != origin100);
+    QVERIFY(m_edit->verticalScrollBar()->maximum() > range100);
+    // The cursor stays in view after zooming.
+    const QPointF caret
+            = m_edit->documentToViewport(m_edit->caretRect(m_edit->textCursor()).center());
+    QVERIFY(m_edit->viewport()->rect().contains(caret.toPoint()));
+}
+
+void tst_RichEditView::pageBreakStartsNewPage()
+{
+    m_edit->insertText(QStringLiteral("First page"));
+    QCOMPARE(m_edit->pageCount(), 1);
+    m_edit->insertText(QStringLiteral("\fSecond page"));
+    QCOMPARE(m_edit->pageCount(), 2);
+    QCOMPARE(m_edit->cursorPage(), 2);
+    QCOMPARE(m_edit->pageStartPosition(1), m_edit->document()->lastBlock().position());
+    // Return after the break does not break again.
+    QTest::keyClick(m_edit, Qt::Key_Return);
+    QTest::keyClicks(m_edit, QStringLiteral("more"));
+    QCOMPARE(m_edit->pageCount(), 2);
+}
+
+void tst_RichEditView::paginationMatchesPrintLayout()
+{
+    m_edit->insertText(paragraphs(150));
+    m_edit->insertText(QStringLiteral("\fAfter a break"));
+    m_edit->insertText(paragraphs(30));
+    const PageLayout layout = m_edit->pageLayout();
+
+    std::unique_ptr<QTextDocument> print(m_edit->document()->clone());
+    PageGeometry::preparePrintLayout(*print, layout);
+    const double printPage = PageGeometry::paperSize(layout).height();
+    QCOMPARE(print->pageCount(), m_edit->pageCount());
+    QVERIFY(m_edit->pageCount() > 5);
+
+    auto *viewLayout = m_edit->document()->documentLayout();
+    QTextBlock viewBlock = m_edit->document()->firstBlock();
+    QTextBlock printBlock = print->firstBlock();
+    for (; viewBlock.isValid(); viewBlock = viewBlock.next(), printBlock = printBlock.next()) {
+        const double viewTop = viewLayout->blockBoundingRect(viewBlock).top();
+        const double printTop = print->documentLayout()->blockBoundingRect(printBlock).top();
+        QCOMPARE(viewBlock.layout()->lineCount(), printBlock.layout()->lineCount());
+        for (int i = 0; i < viewBlock.layout()->lineCount(); ++i) {
+            const int viewPage
+                    = PageGeometry::pageAt(layout, viewTop + viewBlock.layout()->lineAt(i).y());
+            const int printedPage
+                    = int((printTop + printBlock.layout()->lineAt(i).y()) / printPage);
+            QCOMPARE(viewPage, printedPage);
+        }
+    }
+}
+
+void tst_RichEditView::pageStartPositionPlacesCursor()
+{
+    m_edit->insertText(paragraphs(200));
+    const int pages = m_edit->pageCount();
+    QVERIFY(pages >= 4);
+    int previous = 0;
+    for (int page = 1; page < pages; ++page) {
+        const int start = m_edit->pageStartPosition(page);
+        QVERIFY(start > previous);
+        QTextCursor cursor = m_edit->textCursor();
+        cursor.setPosition(start);
+        m_edit->setTextCursor(cursor);
+        QCOMPARE(m_edit->cursorPage(), page + 1);
+        QCOMPARE(m_edit->cursorLine(), 1);
+        previous = start;
+    }
+    QCOMPARE(m_edit->pageStartPosition(0), 0);
+    QCOMPARE(m_edit->pageStartPosition(-3), 0);
+    QCOMPARE(m_edit->pageStartPosition(pages + 5), m_edit->pageStartPosition(pages - 1));
+}
+
+void tst_RichEditView::wrapToWindowFollowsWidth()
+{
+    m_edit->insertText(paragraphs(3));
+    const int paperLines = m_edit->document()->firstBlock().layout()->lineCount();
+    m_edit->setWordWrapToWindow(true);
+    QVERIFY(m_edit->wordWrapToWindow());
+    m_edit->resize(300, 700);
+    QTRY_VERIFY(m_edit->document()->firstBlock().layout()->lineCount() > paperLines);
+    const int narrow = m_edit->document()->firstBlock().layout()->lineCount();
+    m_edit->resize(1400, 700);
+    QTRY_VERIFY(m_edit->document()->firstBlock().layout()->lineCount() < narrow);
+    m_edit->setWordWrapToWindow(false);
+    QCOMPARE(m_edit->document()->firstBlock().layout()->lineCount(), paperLines);
+}
+
+void tst_RichEditView::insertKeyTogglesMode()
+{
+    QVERIFY(m_edit->insertMode());
+    QTest::keyClicks(m_edit, QStringLiteral("abc"));
+    QTest::keyClick(m_edit, Qt::Key_Home);
+    QTest::keyClick(m_edit, Qt::Key_Insert);
+    QVERIFY(!m_edit->insertMode());
+    QTest::keyClicks(m_edit, QStringLiteral("X"));
+    QCOMPARE(m_edit->toPlainText(), QStringLiteral("Xbc"));
+    QTest::keyClick(m_edit, Qt::Key_Insert);
+    QVERIFY(m_edit->insertMode());
+    QTest::keyClicks(m_edit, QStringLiteral("Y"));
+    QCOMPARE(m_edit->toPlainText(), QStringLiteral("XYbc"));
+}
+
+void tst_RichEditView::cursorReportsLineAndColumn()
+{
+    QSignalSpy lines(m_edit, &RichEdit::cursorLineChanged);
+    QSignalSpy columns(m_edit, &RichEdit::cursorColumnChanged);
+    QTest::keyClicks(m_edit, QStringLiteral("abc"));
+    QCOMPARE(columns.last().at(0).toInt(), 4);
+    QTest::keyClick(m_edit, Qt::Key_Return);
+    QCOMPARE(lines.last().at(0).toInt(), 1);
+    QCOMPARE(lines.last().at(1).toInt(), 2);
+    QCOMPARE(columns.last().at(0).toInt(), 1);
+    const int lineReports = int(lines.count());
+    QTest::keyClicks(m_edit, QStringLiteral("de"));
+    QCOMPARE(lines.count(), lineReports); // same line: only the position moves
+    QCOMPARE(columns.last().at(0).toInt(), 3);
+    QTest::keyClick(m_edit, Qt::Key_Up);
+    QCOMPARE(lines.last().at(1).toInt(), 1);
+}
+
+void tst_RichEditView::pageDownMovesCursor()
+{
+    m_edit->insertText(paragraphs(200));
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.setPosition(0);
+    m_edit->setTextCursor(cursor);
+    QCOMPARE(m_edit->editOptions() & RichEdit::wpMoveCPOnPageUpDown,
+             RichEdit::EditOptions(RichEdit::wpMoveCPOnPageUpDown));
+    QSignalSpy lines(m_edit, &RichEdit::cursorLineChanged);
+    QTest::keyClick(m_edit, Qt::Key_PageDown);
+    QVERIFY(m_edit->textCursor().position() > 0);
+    QCOMPARE(lines.count(), 1);
+    const int scrolled = m_edit->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+    QTest::keyClick(m_edit, Qt::Key_PageUp);
+    QCOMPARE(m_edit->textCursor().position(), 0);
+
+    m_edit->setEditOptions({});
+    QTest::keyClick(m_edit, Qt::Key_PageDown);
+    QCOMPARE(m_edit->textCursor().position(), 0);
+    QVERIFY(m_edit->verticalScrollBar()->value() > 0);
+}
+
+void tst_RichEditView::undoKinds()
+{
+    QSignalSpy kinds(m_edit, &RichEdit::undoKindChanged);
+    QCOMPARE(m_edit->undoKind(), 0);
+    QTest::keyClicks(m_edit, QStringLiteral("Hello"));
+    QCOMPARE(m_edit->undoKind(), int(UndoKinds::Input));
+    QCOMPARE(RichEdit::undoKindName(m_edit->undoKind()), QStringLiteral("Input"));
+    QTest::keyClick(m_edit, Qt::Key_Backspace);
+    QCOMPARE(RichEdit::undoKindName(m_edit->undoKind()), QStringLiteral("Delete"));
+    m_edit->selectAll();
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    m_edit->mergeCurrentCharFormat(bold);
+    QCOMPARE(RichEdit::undoKindName(m_edit->undoKind()), QStringLiteral("Attribute Modification"));
+    QApplication::clipboard()->setText(QStringLiteral(" pasted"));
+    m_edit->moveCursor(QTextCursor::End);
+    m_edit->paste();
+    QCOMPARE(RichEdit::undoKindName(m_edit->undoKind()), QStringLiteral("Paste"));
+    QVERIFY(kinds.count() >= 4);
+    while (m_edit->document()->isUndoAvailable())
+        m_edit->undo();
+    QCOMPARE(m_edit->undoKind(), 0);
+    QCOMPARE(kinds.last().at(0).toInt(), 0);
+    QCOMPARE(RichEdit::undoKindName(0), QString());
+    QCOMPARE(m_edit->toPlainText(), QString());
+}
+
+void tst_RichEditView::tabInsertsTab()
+{
+    QTest::keyClicks(m_edit, QStringLiteral("a"));
+    QTest::keyClick(m_edit, Qt::Key_Tab);
+    QVERIFY(m_edit->hasFocus());
+    QCOMPARE(m_edit->toPlainText(), QStringLiteral("a\t"));
+}
+
+void tst_RichEditView::clickPlacesCursorAtZoom()
+{
+    m_edit->insertText(QStringLiteral("first line\nsecond line\nthird line"));
+    m_edit->insertText(QString()); // keep cursor at end
+    for (int zoom : {50, 100, 175}) {
+        m_edit->setZooming(zoom);
+        const QTextBlock second = m_edit->document()->findBlockByNumber(1);
+        QTextCursor probe(second);
+        probe.setPosition(second.position() + 3);
+        const QRectF caret = m_edit->caretRect(probe);
+        const QPoint click = m_edit->documentToViewport(caret.center()).toPoint();
+        QTest::mouseClick(m_edit->viewport(), Qt::LeftButton, {}, click);
+        QCOMPARE(m_edit->textCursor().block().blockNumber(), 1);
+        QVERIFY(qAbs(m_edit->textCursor().positionInBlock() - 3) <= 1);
+    }
+}
+
+void tst_RichEditView::pagesPaintedOnDesk()
+{
+    m_edit->insertText(QStringLiteral("One\fTwo"));
+    m_edit->moveCursor(QTextCursor::Start);
+    m_edit->setZooming(75);
+    m_edit->verticalScrollBar()->setValue(0);
+    const QImage shot = m_edit->viewport()->grab().toImage();
+    const QPointF sheetTopLeft = m_edit->documentToViewport(QPointF(0, 0));
+    const QPoint inSheet = (sheetTopLeft + QPointF(20, 20)).toPoint();
+    const QPoint onDesk = QPoint(int(sheetTopLeft.x()) - 5, 5);
+    QCOMPARE(shot.pixelColor(inSheet), QColor(Qt::white));
+    QVERIFY(shot.pixelColor(onDesk) != QColor(Qt::white));
+    // The gap between the first and the second page is desk too.
+    const QRectF first = PageGeometry::sheetRect(m_edit->pageLayout(), 0);
+    const QPointF below = m_edit->documentToViewport(first.bottomLeft() + QPointF(100, 5));
+    if (m_edit->viewport()->rect().contains(below.toPoint()))
+        QVERIFY(shot.pixelColor(below.toPoint()) != QColor(Qt::white));
+}
+
+void tst_RichEditView::pictureResizeKeepsRatio()
+{
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QTextCursor cursor = m_edit->textCursor();
+    m_edit->richDocument()->insertPicture(cursor, image, 3000, 1500);
+    m_edit->insertText(QStringLiteral(" after"));
+    QApplication::processEvents();
+    // Click in the picture selects it.
+    QTextCursor start(m_edit->document());
+    const QRectF caret = m_edit->cursorRect(start);
+    const QPointF inside
+            = m_edit->documentToViewport(caret.topLeft() + QPointF(20, caret.height() - 20));
+    QTest::mouseClick(m_edit->viewport(), Qt::LeftButton, {}, inside.toPoint());
+    QCOMPARE(m_edit->textCursor().selectionStart(), 0);
+    QCOMPARE(m_edit->textCursor().selectionEnd(), 1);
+    // Drag the corner handle 50% wider.
+    QTextCursor after(m_edit->document());
+    after.setPosition(1);
+    const QTextImageFormat before = after.charFormat().toImageFormat();
+    const double width = before.width();
+    const double height = before.height();
+    const double lineBottom = m_edit->cursorRect(start).bottom();
+    Q_UNUSED(lineBottom)
+    // The handle sits at the picture's bottom-right corner.
+    QTextCursor pictureEnd(m_edit->document());
+    pictureEnd.setPosition(1);
+    const QRectF endCaret = m_edit->cursorRect(pictureEnd);
+    const QRectF box(QPointF(endCaret.left() - width, endCaret.bottom() - height),
+                     QSizeF(width, height));
+    Q_UNUSED(box)
+    // Find the corner from the layout the same way the view draws it.
+    const QTextBlock block = m_edit->document()->firstBlock();
+    const QTextLine line = block.layout()->lineAt(0);
+    const QRectF blockRect = m_edit->document()->documentLayout()->blockBoundingRect(block);
+    const QPointF corner(blockRect.left() + line.cursorToX(1),
+                         blockRect.top() + line.y() + line.ascent());
+    const QPoint press = m_edit->documentToViewport(corner).toPoint();
+    const QPoint release = m_edit->documentToViewport(corner + QPointF(width / 2, 0)).toPoint();
+    QTest::mousePress(m_edit->viewport(), Qt::LeftButton, {}, press);
+    QMouseEvent move(QEvent::MouseMove,
+                     release,
+                     m_edit->viewport()->mapToGlobal(release),
+                     Qt::NoButton,
+                     Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(m_edit->viewport(), &move);
+    QTest::mouseRelease(m_edit->viewport(), Qt::LeftButton, {}, release);
+    const QTextImageFormat resized = after.charFormat().toImageFormat();
+    QVERIFY(qAbs(resized.width() - width * 1.5) < 3);
+    QVERIFY(qAbs(resized.width() / resized.height() - width / height) < 0.05);
+    // Delete removes the selected picture.
+    QTextCursor select(m_edit->document());
+    select.setPosition(1, QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(select);
+    QTest::keyClick(m_edit, Qt::Key_Delete);
+    QCOMPARE(m_edit->toPlainText(), QStringLiteral(" after"));
+}
+
+void tst_RichEditView::finalCheck()
+{
+    delete m_edit;
+    m_edit = nullptr;
+    QVERIFY(noVisibleTopLevelWindows());
+}
+
+QTEST_MAIN(tst_RichEditView)
+#include "tst_RichEditView.moc"
