@@ -1,0 +1,455 @@
+#include "MailEventLog.h"
+#include "MailPeers.h"
+#include "TestEnvironment.h"
+#include "ctEmailServer.h"
+#include "ctEmailThread.h"
+
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+const QList<int> delivered{-110, -120, -130, -140, -150};
+
+QStringList bodyLinesOf(const ReceivedMail &mail)
+{
+    QString body = parseMessage(mail.file).value(QStringLiteral("body")).toString();
+    body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (body.endsWith(u'\n'))
+        body.chop(1);
+    return body.split(u'\n');
+}
+
+} // namespace
+
+// End-to-end delivery: real MX answers from dnsmasq, real SMTP servers storing what they get.
+class tst_ctEmailThread : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void twoRecipientsOnOneConnection();
+    void badAddressThenGoodOnes();
+    void validateMailStopsAfterRcpt();
+    void manualStopsAfterMailFrom();
+    void rejectedRecipientsAreReported_data();
+    void rejectedRecipientsAreReported();
+    void connectionFailures_data();
+    void connectionFailures();
+    void firstMxRecordInReplyWins();
+    void longLinesAndDotLines();
+    void prepareDataChangesHeadersOnly();
+    void authLoginThroughProviderHost();
+    void silentServerEndsByTimeOut();
+    void selectiveTakesOneRecipient();
+    void workerEndedWhileItsCallbackRuns();
+    void componentDestroyedFromItsOwnEvent();
+    void severalConnectionsShareTheRecipients();
+    void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
+
+private:
+    void configure(TEmailServer &server, const QStringList &recipients);
+    QList<ReceivedMail> newMessages();
+
+    TestCertificates m_certificates;
+    DnsPeer m_dns;
+    SmtpPeer m_smtp;
+    SmtpPeer m_provider;
+    qsizetype m_seen = 0;
+};
+
+void tst_ctEmailThread::initTestCase()
+{
+    QVERIFY(m_certificates.create());
+    QVERIFY(m_certificates.trustCa());
+    SmtpPeer::Options options;
+    options.rejects = {QStringLiteral("gone@a.test=550"), QStringLiteral("full@a.test=552")};
+    options.tls = &m_certificates; // mail exchangers offer STARTTLS too
+    QVERIFY(m_smtp.start(options));
+    options = {};
+    options.tls = &m_certificates;
+    options.auth = QStringLiteral("ann:Pr0vider-pw");
+    QVERIFY(m_provider.start(options));
+    // 127.0.0.3 has no listener: connecting there is refused. dnsmasq gives a domain's MX
+    // records in the reverse of their configured order.
+    QVERIFY(m_dns.start({QStringLiteral("--mx-host=a.test,mx.a.test,10"),
+                         QStringLiteral("--host-record=mx.a.test,127.0.0.1"),
+                         QStringLiteral("--mx-host=order.test,mx10.order.test,10"),
+                         QStringLiteral("--mx-host=order.test,mx20.order.test,20"),
+                         QStringLiteral("--host-record=mx20.order.test,127.0.0.1"),
+                         QStringLiteral("--host-record=mx10.order.test,127.0.0.3"),
+                         QStringLiteral("--mx-host=refused.test,mx.refused.test,10"),
+                         QStringLiteral("--host-record=mx.refused.test,127.0.0.3")}));
+}
+
+void tst_ctEmailThread::init()
+{
+    m_seen = m_smtp.messages().size();
+}
+
+QList<ReceivedMail> tst_ctEmailThread::newMessages()
+{
+    return m_smtp.messages().mid(m_seen);
+}
+
+void tst_ctEmailThread::configure(TEmailServer &server, const QStringList &recipients)
+{
+    server.setFrom(QStringLiteral("ann@sender.test"));
+    server.setHeaderFrom(QStringLiteral("Ann Lee<ann@sender.test>"));
+    server.setSignon(QStringLiteral("client.test"));
+    server.setDns(m_dns.address());
+    server.setPort(QString::number(m_smtp.port()));
+    server.setSubject(QStringLiteral("Hello"));
+    server.setBody(QStringList{QStringLiteral("Dear friend,"), QStringLiteral("regards")});
+    server.setRecipients(recipients);
+    server.setTimeOut(5);
+}
+
+void tst_ctEmailThread::twoRecipientsOnOneConnection()
+{
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("bob@a.test"), QStringLiteral("cy@a.test")});
+    server.setSubject(QStringLiteral("Grüße aus Köln"));
+    server.Start();
+    QCOMPARE(server.liveWorkers(), 1);
+    QVERIFY(log.waitFinished());
+    QCOMPARE(log.codesOf(0), delivered);
+    QCOMPARE(log.codesOf(1), delivered);
+    QCOMPARE(log.events.mid(0, 5),
+             QStringList({QStringLiteral("processed 0 -110"),
+                          QStringLiteral("connected 0"),
+                          QStringLiteral("processed 0 -120"),
+                          QStringLiteral("mailfrom 0"),
+                          QStringLiteral("processed 0 -130")}));
+    QVERIFY(log.display.contains(QStringLiteral("[0] Action Connecting")));
+    QVERIFY(log.display.contains(QStringLiteral("[0] Action MailFrom : Ann Lee<ann@sender.test>")));
+    QVERIFY(log.display.contains(QStringLiteral("[1] Action RCPT : cy@a.test")));
+    QVERIFY(log.display.contains(QStringLiteral("[1] Action Sending Mail .......")));
+    QVERIFY(log.display.contains(QStringLiteral("[1] Action Quit")));
+    QVERIFY(log.display.contains(QStringLiteral("250 OK stored")));
+
+    // OnFinished: no earlier than 1.0 s after the last recipient was taken, then at most two
+    // watchdog ticks and the finish delay (with some slack for a loaded machine).
+    const qint64 lastStart = log.timeOf(QStringLiteral("quit 0"));
+    QVERIFY2(log.finishedAt - lastStart >= 1000,
+             qPrintable(QString::number(log.finishedAt - lastStart)));
+    QVERIFY2(log.finishedAt - log.timeOf(QStringLiteral("quit 1")) < 2500,
+             qPrintable(QString::number(log.finishedAt)));
+    QVERIFY(!log.finishedAborted);
+    QVERIFY(!server.isBusy());
+
+    const QList<ReceivedMail> mails = newMessages();
+    QCOMPARE(mails.size(), 2);
+    QCOMPARE(mails.at(0).rcptTos, QStringList{QStringLiteral("bob@a.test")});
+    QCOMPARE(mails.at(1).rcptTos, QStringList{QStringLiteral("cy@a.test")});
+    QCOMPARE(mails.at(0).mailFrom, QStringLiteral("ann@sender.test"));
+    QVERIFY(mails.at(0).tls); // opportunistic STARTTLS to the mail exchanger
+    const QJsonObject headers
+            = parseMessage(mails.at(1).file).value(QStringLiteral("headers")).toObject();
+    QCOMPARE(headers.value(QStringLiteral("Subject")).toString(), QStringLiteral("Grüße aus Köln"));
+    QCOMPARE(headers.value(QStringLiteral("To")).toString(), QStringLiteral("cy@a.test"));
+    QCOMPARE(headers.value(QStringLiteral("X-Mailer")).toString(),
+             QStringLiteral("Microsoft Outlook Express 6.00.2600.0000"));
+    QCOMPARE(bodyLinesOf(mails.at(0)),
+             QStringList({QStringLiteral("Dear friend,"), QStringLiteral("regards")}));
+}
+
+void tst_ctEmailThread::badAddressThenGoodOnes()
+{
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server,
+              {QStringLiteral("no-at-sign"),
+               QStringLiteral("bob@a.test"),
+               QStringLiteral("cy@a.test")});
+    server.Start();
+    QCOMPARE(log.codesOf(0), QList<int>{615}); // reported at once
+    QVERIFY(log.waitFinished());
+    QCOMPARE(log.codesOf(1), delivered);
+    QCOMPARE(log.codesOf(2), delivered);
+    QCOMPARE(newMessages().size(), 2);
+}
+
+void tst_ctEmailThread::validateMailStopsAfterRcpt()
+{
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("bob@a.test")});
+    server.setServerAction(ValidateMail);
+    server.Start();
+    QVERIFY(log.waitFinished());
+    QCOMPARE(log.codesOf(0), QList<int>({-110, -120, -130, -150}));
+    QVERIFY(log.events.contains(QStringLiteral("valid 0")));
+    QVERIFY(!log.events.contains(QStringLiteral("sent 0")));
+    QCOMPARE(newMessages().size(), 0);
+}
+
+void tst_ctEmailThread::manualStopsAfterMailFrom()
+{
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("bob@a.test")});
+    server.setServerAction(Manual);
+    server.setTimeOut(1);
+    server.Start();
+    QVERIFY(log.waitFinished());
+    QCOMPARE(log.codesOf(0), QList<int>({-110, -120}));
+    QVERIFY(log.finishedAt >= 1000); // ended by the time-out
+    QCOMPARE(newMessages().size(), 0);
+}
+
+void tst_ctEmailThread::rejectedRecipientsAreReported_data()
+{
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<int>("code");
+    QTest::newRow("550") << QStringLiteral("gone@a.test") << 550;
+    QTest::newRow("552") << QStringLiteral("full@a.test") << 552;
+}
+
+void tst_ctEmailThread::rejectedRecipientsAreReported()
+{
+    QFETCH(QString, recipient);
+    QFETCH(int, code);
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {recipient, QStringLiteral("bob@a.test")});
+    server.Start();
+    QVERIFY(log.waitFinished());
+    QCOMPARE(log.codesOf(0), QList<int>({-110, -120, code}));
+    QCOMPARE(log.codesOf(1), delivered);
+    const QList<ReceivedMail> mails = newMessages();
+    QCOMPARE(mails.size(), 1);
+    QCOMPARE(mails.first().rcptTos, QStringList{QStringLiteral("bob@a.test")});
+}
+
+void tst_ctEmailThread::connectionFailures_data()
+{
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("mxIndex");
+    QTest::newRow("refused") << QStringLiteral("bob@refused.test") << 10061 << 0;
+    QTest::newRow("unresolvable host") << QStringLiteral("bob@nohost.test") << 11001 << -1;
+}
+
+void tst_ctEmailThread::connectionFailures()
+{
+    QFETCH(QString, recipient);
+    QFETCH(int, code);
+    QFETCH(int, mxIndex);
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {recipient, QStringLiteral("bob@a.test")});
+    server.Start();
+    QVERIFY(log.waitFinished());
+    QCOMPARE(log.codesOf(0), QList<int>{code});
+    QCOMPARE(log.mxIndexes.first(), mxIndex);
+    QCOMPARE(log.codesOf(1), delivered); // Progressive goes on
+}
+
+void tst_ctEmailThread::firstMxRecordInReplyWins()
+{
+    // Preference 20 comes first in the reply; its host is the one that listens.
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("dee@order.test")});
+    server.Start();
+    QVERIFY(log.waitFinished());
+    QCOMPARE(log.codesOf(0), delivered);
+    QCOMPARE(newMessages().size(), 1);
+}
+
+void tst_ctEmailThread::longLinesAndDotLines()
+{
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("bob@a.test"), QStringLiteral("cy@a.test")});
+    QString longLine;
+    for (int i = 0; i < 2500; ++i)
+        longLine += QChar(u'a' + i % 26);
+    server.setBody(QStringList{QStringLiteral("."), longLine, QStringLiteral("x")});
+    // The second recipient gets a body whose last line is 1500 characters long.
+    server.OnPrepareData = [](QObject *, int index, QString &, QString &, QStringList &body) {
+        if (index == 1)
+            body = QStringList{QStringLiteral("top"), QString(1500, u'e')};
+    };
+    server.Start();
+    QVERIFY(log.waitFinished());
+    const QList<ReceivedMail> mails = newMessages();
+    QCOMPARE(mails.size(), 2);
+    const QJsonObject parsed = parseMessage(mails.first().file);
+    QVERIFY(parsed.value(QStringLiteral("max_line")).toInt() <= 998);
+    const QStringList lines = bodyLinesOf(mails.first());
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(0), QStringLiteral("."));
+    QCOMPARE(lines.at(1), longLine.left(1021));
+    QCOMPARE(lines.at(2), longLine.mid(1021, 1021));
+    QCOMPARE(lines.at(3).size(), 459);
+    QCOMPARE(lines.at(3), longLine.mid(2042) + u'x');
+    const QStringList second = bodyLinesOf(mails.at(1));
+    QCOMPARE(second.size(), 3);
+    QCOMPARE(second.at(1).size(), 1021);
+    QCOMPARE(second.at(2).size(), 479);
+}
+
+void tst_ctEmailThread::prepareDataChangesHeadersOnly()
+{
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("bob@a.test")});
+    server.OnPrepareData
+            = [](QObject *, int index, QString &headerTo, QString &subject, QStringList &body) {
+                  headerTo = QStringLiteral("Bob Smith<bob@a.test>");
+                  subject += QStringLiteral(" #") + QString::number(index);
+                  body.prepend(QStringLiteral("Dear Bob,"));
+              };
+    server.Start();
+    QVERIFY(log.waitFinished());
+    const QList<ReceivedMail> mails = newMessages();
+    QCOMPARE(mails.size(), 1);
+    QCOMPARE(mails.first().rcptTos, QStringList{QStringLiteral("bob@a.test")});
+    const QJsonObject headers
+            = parseMessage(mails.first().file).value(QStringLiteral("headers")).toObject();
+    QCOMPARE(headers.value(QStringLiteral("To")).toString(),
+             QStringLiteral("Bob Smith <bob@a.test>"));
+    QCOMPARE(headers.value(QStringLiteral("Subject")).toString(), QStringLiteral("Hello #0"));
+    QCOMPARE(bodyLinesOf(mails.first()).first(), QStringLiteral("Dear Bob,"));
+    QCOMPARE(server.Body().first(), QStringLiteral("Dear friend,"));
+}
+
+void tst_ctEmailThread::authLoginThroughProviderHost()
+{
+    const QString attachment = m_certificates.caFile();
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("someone@far.example")});
+    server.setHostType(htExternal);
+    server.setHost(QStringLiteral("localhost"));
+    server.setPort(QString::number(m_provider.port()));
+    server.setAuthType(atAuthLogin);
+    server.setUsername(QStringLiteral("ann"));
+    server.setPassword(QStringLiteral("Pr0vider-pw"));
+    server.setAttachments(QStringList{attachment});
+    server.Start();
+    QVERIFY(log.waitFinished());
+    QCOMPARE(log.codesOf(0), delivered);
+    const QList<ReceivedMail> mails = m_provider.messages();
+    QCOMPARE(mails.size(), 1);
+    QVERIFY(mails.first().tls);
+    QVERIFY(mails.first().authenticated);
+    QCOMPARE(mails.first().rcptTos, QStringList{QStringLiteral("someone@far.example")});
+    const QJsonArray attachments
+            = parseMessage(mails.first().file).value(QStringLiteral("attachments")).toArray();
+    QCOMPARE(attachments.size(), 1);
+    QCOMPARE(attachments.first().toObject().value(QStringLiteral("sha256")).toString().toLatin1(),
+             QCryptographicHash::hash(TestEnvironment::readFile(attachment),
+                                      QCryptographicHash::Sha256)
+                     .toHex());
+    const QString shown = log.display.join(u'\n');
+    QVERIFY(!shown.contains(QStringLiteral("Pr0vider-pw")));
+    QVERIFY(!shown.contains(QString::fromLatin1(QByteArray("Pr0vider-pw").toBase64())));
+}
+
+void tst_ctEmailThread::silentServerEndsByTimeOut()
+{
+    QTcpServer silent; // accepts, never greets
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("bob@a.test")});
+    server.setHostType(htExternal);
+    server.setHost(QStringLiteral("127.0.0.1"));
+    server.setPort(QString::number(silent.serverPort()));
+    server.setTimeOut(1);
+    server.Start();
+    QVERIFY(log.waitFinished(5000));
+    QVERIFY(log.codes.isEmpty()); // the watchdog ended it; nothing is reported
+    QVERIFY2(log.finishedAt >= 1000 && log.finishedAt < 3000,
+             qPrintable(QString::number(log.finishedAt)));
+    QCOMPARE(server.liveWorkers(), 0);
+}
+
+void tst_ctEmailThread::selectiveTakesOneRecipient()
+{
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("bob@a.test"), QStringLiteral("cy@a.test")});
+    server.setSendStyle(Selective);
+    server.setTimeOut(1);
+    server.Start();
+    QVERIFY(log.waitFinished());
+    QCOMPARE(log.codesOf(0), delivered);
+    QVERIFY(log.codesOf(1).isEmpty());
+    QCOMPARE(newMessages().size(), 1);
+}
+
+// A handler that runs a nested event loop (as a message box does) while the watchdog ends
+// its worker: the worker is deleted only after the handler returns.
+void tst_ctEmailThread::workerEndedWhileItsCallbackRuns()
+{
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("gone@a.test")});
+    server.setTimeOut(1);
+    bool workerAliveAfterLoop = false;
+    server.OnEMailProcessed = [&](QObject *, int, const QString &, int err, int, int) {
+        log.add(QStringLiteral("processed ") + QString::number(err));
+        if (err != 550)
+            return;
+        QEventLoop loop;
+        QTimer::singleShot(1800, &loop, &QEventLoop::quit);
+        loop.exec();
+        workerAliveAfterLoop = server.liveWorkers() == 1;
+    };
+    server.Start();
+    QVERIFY(log.waitFinished(10000));
+    QVERIFY(log.events.contains(QStringLiteral("processed 550")));
+    QVERIFY(workerAliveAfterLoop);
+    QCOMPARE(server.liveWorkers(), 0);
+}
+
+void tst_ctEmailThread::componentDestroyedFromItsOwnEvent()
+{
+    auto *server = new TEmailServer;
+    configure(*server, {QStringLiteral("bob@a.test"), QStringLiteral("cy@a.test")});
+    int events = 0;
+    server->OnEMailProcessed = [&](QObject *, int, const QString &, int err, int, int) {
+        ++events;
+        if (err == -120) {
+            delete server;
+            server = nullptr;
+        }
+    };
+    server->Start();
+    QVERIFY(QTest::qWaitFor([&] { return server == nullptr; }, 10000));
+    QTest::qWait(500);
+    QCOMPARE(events, 2); // -110, -120; nothing after the component went away
+}
+
+void tst_ctEmailThread::severalConnectionsShareTheRecipients()
+{
+    TEmailServer server;
+    MailEventLog log(server);
+    QStringList recipients;
+    for (int i = 0; i < 6; ++i)
+        recipients.append(QStringLiteral("r%1@a.test").arg(i));
+    configure(server, recipients);
+    server.setConnections(3);
+    server.Start();
+    QCOMPARE(server.liveWorkers(), 3);
+    QVERIFY(log.waitFinished());
+    for (int i = 0; i < 6; ++i)
+        QCOMPARE(log.codesOf(i), delivered);
+    QStringList received;
+    for (const ReceivedMail &mail : newMessages())
+        received += mail.rcptTos;
+    received.sort();
+    QCOMPARE(received, recipients);
+}
+
+QTEST_GUILESS_MAIN(tst_ctEmailThread)
+#include "tst_ctEmailThread.moc"
