@@ -97,22 +97,21 @@ static void loadPlainText(RichDocument &document, const QString &text)
     }
     // A form feed starts a new page.
     document.clear();
+    QString joined = text;
+    joined.replace(u"\n\f"_qs, u"\f"_qs);
+    const QStringList pages = joined.split(u'\f');
     QTextCursor cursor(&document);
-    const QStringList pages = text.split(u'\f');
     for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            cursor.insertBlock(QTextBlockFormat());
+        const int firstBlock = cursor.blockNumber();
+        cursor.insertText(pages[i]);
         if (i > 0) {
-            QTextBlockFormat format = cursor.blockFormat();
-            if (!cursor.block().text().isEmpty())
-                cursor.insertBlock();
-            format = cursor.blockFormat();
+            QTextCursor first(document.findBlockByNumber(firstBlock));
+            QTextBlockFormat format;
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            cursor.setBlockFormat(format);
-            format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            first.setBlockFormat(format);
         }
-        QString page = pages[i];
-        if (i > 0 && page.startsWith(u'\n'))
-            page.remove(0, 1);
-        cursor.insertText(page);
     }
 }
 
@@ -124,7 +123,9 @@ static QString plainText(const RichDocument &document)
         if (block != document.begin()) {
             const bool pageBreak
                     = block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
-            text += pageBreak ? u'\f' : u'\n';
+            text += u'\n';
+            if (pageBreak)
+                text += u'\f';
         }
         text += block.text();
     }

@@ -1,0 +1,277 @@
+#include "DocumentDump.h"
+#include "DocumentIO.h"
+#include "JsonPath.h"
+#include "RichDocument.h"
+#include "RichFormat.h"
+#include "RtfReader.h"
+#include "RtfWriter.h"
+#include "TestEnvironment.h"
+
+#include <QImage>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextTable>
+
+// The writer's output reads back into the same model; HTML and text keep what they can.
+class tst_RtfWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void richLetterRoundTrips();
+    void headerOfTheFile();
+    void unicodeEscapes_data();
+    void unicodeEscapes();
+    void metafileKeepsItsBytes();
+    void htmlRoundTrip();
+    void textRoundTrip();
+    void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
+};
+
+static QTextCharFormat charFormat(const QString &family, double size)
+{
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList{family});
+    format.setFontPointSize(size);
+    return format;
+}
+
+// A letter with every feature of the model.
+static void buildLetter(RichDocument &document)
+{
+    PageLayout layout;
+    layout.paperWidth = 11906;
+    layout.paperHeight = 16838;
+    layout.leftMargin = 1134;
+    layout.rightMargin = 1000;
+    layout.topMargin = 1417;
+    layout.bottomMargin = 1133;
+    layout.headerDistance = 567;
+    layout.footerDistance = 600;
+    document.setPageLayout(layout);
+
+    QTextCursor cursor(&document);
+    QTextBlockFormat block;
+    block.setAlignment(Qt::AlignHCenter);
+    block.setLeftMargin(RichFormat::twipsToPixels(720));
+    block.setRightMargin(RichFormat::twipsToPixels(360));
+    block.setTextIndent(RichFormat::twipsToPixels(-180));
+    block.setTopMargin(RichFormat::twipsToPixels(120));
+    block.setBottomMargin(RichFormat::twipsToPixels(240));
+    block.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+    block.setTabPositions(
+            {QTextOption::Tab(RichFormat::twipsToPixels(2880), QTextOption::RightTab)});
+    block.setProperty(RichFormat::BorderSides, RichFormat::BorderBottom);
+    block.setProperty(RichFormat::BorderWidthTwips, 15);
+    block.setProperty(RichFormat::BorderColor, QColor(Qt::blue));
+    cursor.setBlockFormat(block);
+
+    QTextCharFormat plain = charFormat(u"Arial"_qs, 11);
+    QTextCharFormat bold = charFormat(u"Times New Roman"_qs, 14);
+    bold.setFontWeight(QFont::Bold);
+    bold.setForeground(QColor(0x80, 0, 0));
+    QTextCharFormat italic = plain;
+    italic.setFontItalic(true);
+    italic.setBackground(QColor(Qt::yellow));
+    QTextCharFormat decorated = plain;
+    decorated.setFontUnderline(true);
+    decorated.setFontStrikeOut(true);
+    QTextCharFormat super = plain;
+    super.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    QTextCharFormat sub = plain;
+    sub.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    cursor.insertText(u"Dear Ms Żółw, "_qs, plain);
+    cursor.insertText(u"bold"_qs, bold);
+    cursor.insertText(u" italic"_qs, italic);
+    cursor.insertText(u" struck\t{braces} \\ "_qs, decorated);
+    cursor.insertText(u"x"_qs, super);
+    cursor.insertText(u"2"_qs, sub);
+    cursor.insertText(u" € 日本 \U0001F4A9 line\u2028break"_qs, plain);
+
+    cursor.insertBlock(QTextBlockFormat(), plain);
+    cursor.insertText(u"Date: "_qs, plain);
+    cursor.setCharFormat(plain);
+    document.insertTextField(cursor, u"DATE"_qs);
+    cursor.insertText(u" see "_qs, plain);
+    QTextCharFormat link = plain;
+    link.setAnchor(true);
+    link.setAnchorHref(u"https://example.org/a\\b"_qs);
+    cursor.insertText(u"the site"_qs, link);
+    QTextCharFormat toBookmark = plain;
+    toBookmark.setAnchor(true);
+    toBookmark.setAnchorHref(u"#mark"_qs);
+    cursor.insertText(u" and here"_qs, toBookmark);
+    QTextCharFormat bookmark = plain;
+    bookmark.setAnchor(true);
+    bookmark.setAnchorNames({u"mark"_qs});
+    cursor.insertText(u" target"_qs, bookmark);
+
+    QTextBlockFormat pageBreak;
+    pageBreak.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    cursor.insertBlock(pageBreak, plain);
+    cursor.insertText(u"Second page "_qs, plain);
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    document.insertPicture(cursor, picture, 1440, 960);
+    document.insertPicture(cursor, picture, 0, 0);
+
+    cursor.insertBlock(QTextBlockFormat(), plain);
+    QTextTableFormat tableFormat;
+    tableFormat.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 100),
+                                           QTextLength(QTextLength::FixedLength, 200)});
+    QTextTable *table = cursor.insertTable(2, 2, tableFormat);
+    const char16_t *cells[] = {u"a", u"b", u"c", u"d"};
+    for (int i = 0; i < 4; ++i) {
+        QTextCursor cell = table->cellAt(i / 2, i % 2).firstCursorPosition();
+        cell.insertText(QString::fromUtf16(cells[i]), plain);
+    }
+    cursor = table->lastCursorPosition();
+    cursor.movePosition(QTextCursor::NextBlock);
+    cursor.insertText(u"After the table."_qs, plain);
+
+    RichDocument *header = document.createHeaderFooter(u"header"_qs);
+    QTextCursor headerCursor(header);
+    headerCursor.insertText(u"Letterhead"_qs, bold);
+}
+
+static QByteArray dumpText(const RichDocument &document)
+{
+    return QJsonDocument(DocumentDump::toJson(document)).toJson();
+}
+
+void tst_RtfWriter::richLetterRoundTrips()
+{
+    RichDocument letter;
+    buildLetter(letter);
+    const QByteArray rtf = RtfWriter::write(letter);
+    RichDocument first;
+    RtfReader::read(rtf, first);
+    const QJsonObject dump = DocumentDump::toJson(first);
+    const QStringList mismatches = jsonMismatches(
+            dump,
+            u"page.width=11906|page.left=1134|page.right=1000|page.top=1417|page.bottom=1133|"
+            u"page.header=567|page.footer=600|"
+            u"paragraphs.0.alignment=center|paragraphs.0.leftIndent=720|"
+            u"paragraphs.0.firstIndent=-180|paragraphs.0.spaceAfter=240|"
+            u"paragraphs.0.runs.1.text=bold|paragraphs.0.runs.1.bold=true|"
+            u"paragraphs.0.runs.1.font=Times New Roman|paragraphs.0.runs.1.size=14|"
+            u"paragraphs.0.runs.1.color=#800000|paragraphs.0.runs.2.background=#ffff00|"
+            u"paragraphs.0.runs.3.strike=true|paragraphs.0.runs.4.vertical=super|"
+            u"paragraphs.0.runs.5.vertical=sub|"
+            u"paragraphs.0.runs.6.text= € 日本 \U0001F4A9 line\nbreak|"
+            u"paragraphs.1.runs.1.field=DATE|paragraphs.1.runs.3.href=https://example.org/a\\b|"
+            u"paragraphs.1.runs.4.href=#mark|paragraphs.1.runs.5.bookmarks=[\"mark\"]|"
+            u"paragraphs.2.pageBreakBefore=true|paragraphs.2.runs.1.picture.width=1440|"
+            u"paragraphs.2.runs.1.picture.height=960|paragraphs.2.runs.2.picture.width=0|"
+            u"paragraphs.2.runs.2.picture.pixelWidth=30|"
+            u"paragraphs.4.cell=[0,0]|paragraphs.7.text=d|paragraphs.8.text=After the table.|"
+            u"headersFooters.header.0.text=Letterhead"_qs);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(u'\n')));
+    QCOMPARE(first.begin().blockFormat().intProperty(RichFormat::BorderSides),
+             int(RichFormat::BorderBottom));
+    QCOMPARE(first.begin().blockFormat().lineHeight(), 150.0);
+
+    // What the writer writes reads back identically.
+    RichDocument second;
+    RtfReader::read(RtfWriter::write(first), second);
+    QCOMPARE(dumpText(second), dumpText(first));
+    QCOMPARE(RtfWriter::write(second), RtfWriter::write(first));
+}
+
+void tst_RtfWriter::headerOfTheFile()
+{
+    RichDocument letter;
+    buildLetter(letter);
+    const QByteArray rtf = RtfWriter::write(letter);
+    QVERIFY(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1"));
+    QVERIFY(rtf.contains("{\\fonttbl{\\f0\\fnil\\fcharset0 "));
+    QVERIFY(rtf.contains("{\\colortbl;\\red"));
+    QVERIFY(rtf.contains("\\paperw11906\\paperh16838\\margl1134\\margr1000\\margt1417\\margb1133"));
+    QVERIFY(rtf.contains("\\pgwsxn11906\\pghsxn16838\\marglsxn1134\\margrsxn1000"));
+    QVERIFY(rtf.contains("{\\field{\\*\\fldinst DATE}{\\fldrslt "));
+    QVERIFY(rtf.contains("\\pngblip"));
+    QVERIFY(rtf.contains("\\picwgoal1440\\pichgoal960"));
+    QVERIFY(rtf.contains("\\trowd"));
+    QVERIFY(rtf.contains("{\\header "));
+    QVERIFY(rtf.trimmed().endsWith('}'));
+}
+
+void tst_RtfWriter::unicodeEscapes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("cp1252 byte") << u"é€"_qs << QByteArray("\\'e9\\'80");
+    QTest::newRow("below 32768") << u"Ż"_qs << QByteArray("\\u379?");
+    QTest::newRow("above 32767 negative") << u"가"_qs << QByteArray("\\u-21504?");
+    QTest::newRow("surrogate pair") << u"\U0001F4A9"_qs << QByteArray("\\u-10179?\\u-9047?");
+    QTest::newRow("specials") << u"a\tb\u00A0c{d}\\"_qs << QByteArray("a\\tab b\\~c\\{d\\}\\\\");
+}
+
+void tst_RtfWriter::unicodeEscapes()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, written);
+    RichDocument document;
+    QTextCursor(&document).insertText(text, charFormat(u"Arial"_qs, 11));
+    const QByteArray rtf = RtfWriter::write(document);
+    QVERIFY2(rtf.contains(written), rtf.constData());
+    RichDocument back;
+    RtfReader::read(rtf, back);
+    QCOMPARE(back.toRawText(), text);
+}
+
+void tst_RtfWriter::metafileKeepsItsBytes()
+{
+    RichDocument document;
+    RtfReader::read("{\\rtf1{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 "
+                    "0100090000031234}}",
+                    document);
+    const QByteArray rtf = RtfWriter::write(document);
+    QVERIFY2(rtf.contains("\\wmetafile8") && rtf.contains("0100090000031234"), rtf.constData());
+}
+
+void tst_RtfWriter::htmlRoundTrip()
+{
+    RichDocument letter;
+    buildLetter(letter);
+    const QByteArray html = DocumentIO::save(letter, DocumentIO::Format::Html);
+    QVERIFY(html.contains("data:image/png;base64,"));
+    RichDocument back;
+    DocumentIO::load(back, html, DocumentIO::Format::Html);
+    // Qt's HTML import adds an empty paragraph after a table; the text is otherwise the same.
+    QCOMPARE(back.toPlainText().replace(u"\n\n"_qs, u"\n"_qs),
+             letter.toPlainText().replace(u"\n\n"_qs, u"\n"_qs));
+    const QStringList mismatches = jsonMismatches(
+            DocumentDump::toJson(back),
+            u"paragraphs.0.alignment=center|paragraphs.0.leftIndent=720|"
+            u"paragraphs.0.runs.1.bold=true|paragraphs.0.runs.1.color=#800000|"
+            u"paragraphs.0.runs.1.font=Times New Roman|paragraphs.0.runs.2.italic=true|"
+            u"paragraphs.0.runs.3.underline=true|paragraphs.0.runs.4.vertical=super|"
+            u"paragraphs.1.runs.1.href=https://example.org/a\\b|"
+            u"paragraphs.2.pageBreakBefore=true|paragraphs.2.runs.1.picture.pixelWidth=30|"
+            u"paragraphs.4.cell=[0,0]"_qs);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(u'\n')));
+}
+
+void tst_RtfWriter::textRoundTrip()
+{
+    RichDocument letter;
+    buildLetter(letter);
+    const QByteArray text = DocumentIO::save(letter, DocumentIO::Format::Ansi);
+    QVERIFY(text.startsWith("Dear Ms Żółw, bold"));
+    QVERIFY(text.contains("\n\fSecond page"));
+    RichDocument back;
+    DocumentIO::load(back, text, DocumentIO::Format::Ansi);
+    QCOMPARE(DocumentIO::save(back, DocumentIO::Format::Ansi), text);
+    const QTextBlock second = back.find(u"Second page"_qs).block();
+    QVERIFY(second.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+    QVERIFY(!(second.next().blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore));
+
+    // Old files in Windows-1252 still read.
+    DocumentIO::load(back, "caf\xe9", DocumentIO::Format::Ansi);
+    QCOMPARE(back.toPlainText(), u"café"_qs);
+}
+
+QTEST_MAIN(tst_RtfWriter)
+#include "tst_RtfWriter.moc"
