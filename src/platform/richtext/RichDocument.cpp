@@ -97,6 +97,18 @@ void RichDocument::insertTextField(QTextCursor &cursor,
                                    const QString &instruction)
 {
     QTextCharFormat format = cursor.charFormat();
+    if (format.isImageFormat()) {
+        // Next to a picture: the text takes the picture's character format, not its image.
+        for (const int property : {int(QTextFormat::ObjectType),
+                                   int(QTextFormat::ImageName),
+                                   int(QTextFormat::ImageWidth),
+                                   int(QTextFormat::ImageHeight),
+                                   int(RichFormat::PictureWidthTwips),
+                                   int(RichFormat::PictureHeightTwips),
+                                   int(RichFormat::PictureData),
+                                   int(RichFormat::PictureType)})
+            format.clearProperty(property);
+    }
     format.setProperty(RichFormat::FieldName, name);
     format.setProperty(RichFormat::FieldId, newFieldId());
     format.setProperty(RichFormat::FieldInstruction, instruction.isEmpty() ? name : instruction);

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTextEdit>
 
+class QIODevice;
+class QImage;
 class RichDocument;
 class UndoKindTracker;
 class FindReplaceDialog;
@@ -45,6 +47,18 @@ public:
 
     // Inserts at the cursor; a form feed (code 12) becomes a page break.
     void insertText(const QString &text);
+
+    // --- Streams, pictures and fields (RichEditIO.cpp) ---
+    // Reads the device to its end in the load format (Auto: by content). Into an empty
+    // document it becomes the document, page layout included; otherwise it is inserted at
+    // the cursor, the cursor ends after it and the document keeps its page layout.
+    void loadFromStream(QIODevice &device);
+    // Writes the whole document in the save format (Auto: RTF).
+    void saveToStream(QIODevice &device);
+    // A picture at the cursor, width and height in twips; 0 and 0 mean its natural size.
+    void insertPicture(const QImage &image, int widthTwips, int heightTwips);
+    // A named field at the cursor; its text comes from the document's field handler.
+    void insertTextField(const QString &name);
 
     // --- Page view, zoom and cursor reports (RichEditView.cpp) ---
     enum EditOption { wpMoveCPOnPageUpDown = 0x1 };

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Turns a picture file into a bitmap for insertion; the file's extension decides how.
+namespace PictureConverter {
+
+// ".BMP", ".JPG"/".JPEG" (24 bits per pixel), ".GIF", ".ICO" are decoded; any other extension
+// gives an empty image. A file of a known type that cannot be read, and metafiles (".WMF",
+// ".EMF", for which no decoder is available), throw ScribletError with a readable message.
+QImage convertToBitmap(const QString &fileName);
+
+} // namespace PictureConverter
