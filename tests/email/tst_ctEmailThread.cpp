@@ -44,6 +44,7 @@ private slots:
     void longLinesAndDotLines();
     void prepareDataChangesHeadersOnly();
     void authLoginThroughProviderHost();
+    void providerAddressForSeveralRecipients();
     void silentServerEndsByTimeOut();
     void selectiveTakesOneRecipient();
     void workerEndedWhileItsCallbackRuns();
@@ -352,6 +353,23 @@ void tst_ctEmailThread::authLoginThroughProviderHost()
     const QString shown = log.display.join(u'\n');
     QVERIFY(!shown.contains(QStringLiteral("Pr0vider-pw")));
     QVERIFY(!shown.contains(QString::fromLatin1(QByteArray("Pr0vider-pw").toBase64())));
+}
+
+// The next recipient's connection starts inside the QUIT report, to an address at once.
+void tst_ctEmailThread::providerAddressForSeveralRecipients()
+{
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("bob@x.example"), QStringLiteral("cy@y.example")});
+    server.setHostType(htExternal);
+    server.setHost(QStringLiteral("127.0.0.1"));
+    server.Start();
+    QVERIFY(log.waitFinished());
+    QCOMPARE(log.codesOf(0), delivered);
+    QCOMPARE(log.codesOf(1), delivered);
+    const QList<ReceivedMail> mails = newMessages();
+    QCOMPARE(mails.size(), 2);
+    QVERIFY(mails.at(1).tls); // the certificate is valid for 127.0.0.1
 }
 
 void tst_ctEmailThread::silentServerEndsByTimeOut()

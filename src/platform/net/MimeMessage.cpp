@@ -4,8 +4,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QTimeZone>
 
@@ -98,7 +100,7 @@ QByteArray fileNameParameters(const QString &fileName, bool *simple)
     return fileName.toUtf8().toPercentEncoding();
 }
 
-QByteArray attachmentPart(const QString &path)
+QByteArray encodeAttachmentPart(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -121,6 +123,37 @@ QByteArray attachmentPart(const QString &path)
     part += "Content-Transfer-Encoding: base64\r\n\r\n";
     part += base64Lines(content);
     return part;
+}
+
+// One message often goes to many recipients: the encoded parts of the files are kept while
+// the files stay unchanged (same size and time), up to a bounded total.
+QByteArray attachmentPart(const QString &path)
+{
+    struct Entry
+    {
+        qint64 size;
+        QDateTime modified;
+        QByteArray part;
+    };
+    constexpr qsizetype MaxCachedBytes = 64 * 1024 * 1024;
+    static QMutex mutex;
+    static QHash<QString, Entry> cache;
+    const QFileInfo info(path);
+    const QMutexLocker lock(&mutex);
+    const auto found = cache.constFind(path);
+    if (found != cache.constEnd() && info.exists() && found->size == info.size()
+        && found->modified == info.lastModified()) {
+        return found->part;
+    }
+    Entry entry{info.size(), info.lastModified(), encodeAttachmentPart(path)};
+    qsizetype total = entry.part.size();
+    for (const Entry &cached : std::as_const(cache))
+        total += cached.part.size();
+    if (total > MaxCachedBytes)
+        cache.clear();
+    if (entry.part.size() <= MaxCachedBytes)
+        cache.insert(path, entry);
+    return entry.part;
 }
 
 } // namespace
@@ -258,7 +291,12 @@ QByteArray MimeMessage::build() const
         return headers + textHeaders + "\r\n" + textBody;
 
     const QByteArray boundary = "----=_Part_" + randomToken() + randomToken();
-    QByteArray message = headers;
+    QByteArray message;
+    qsizetype expected = headers.size() + textBody.size() + 1024;
+    for (const QString &path : attachments)
+        expected += QFileInfo(path).size() * 4 / 3 + QFileInfo(path).size() / 28 + 512;
+    message.reserve(expected);
+    message += headers;
     message += "Content-Type: multipart/mixed;\r\n\tboundary=\"" + boundary + "\"\r\n\r\n";
     message += "This is a multi-part message in MIME format.\r\n";
     message += "\r\n--" + boundary + "\r\n" + textHeaders + "\r\n" + textBody;

@@ -7,6 +7,7 @@
 #include <QMessageAuthenticationCode>
 #include <QSslSocket>
 #include <QSysInfo>
+#include <cstring>
 #include <netdb.h>
 
 namespace {
@@ -32,15 +33,35 @@ QByteArray envelopeAddress(const QString &text)
     return clean.toUtf8();
 }
 
-QByteArray dotStuffed(const QByteArray &message)
+// Position of the next line that starts with a dot (of its line break), or -1.
+qsizetype findDotLine(const QByteArray &message, qsizetype from)
 {
+    const char *begin = message.constData();
+    const char *end = begin + message.size();
+    for (const char *p = begin + from; p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!p)
+            return -1;
+        if (p + 1 < end && p[1] == '.')
+            return p - begin;
+    }
+    return -1;
+}
+
+QByteArray dotStuffed(QByteArray message)
+{
+    if (!message.startsWith('.') && findDotLine(message, 0) < 0) {
+        if (!message.endsWith("\r\n"))
+            message += "\r\n";
+        return message += ".\r\n";
+    }
     QByteArray result;
     result.reserve(message.size() + message.size() / 512 + 8);
     if (message.startsWith('.'))
         result += '.';
     qsizetype pos = 0;
     while (true) {
-        const qsizetype found = message.indexOf("\n.", pos);
+        const qsizetype found = findDotLine(message, pos);
         if (found < 0) {
             result.append(message.constData() + pos, message.size() - pos);
             break;
@@ -221,7 +242,11 @@ void SmtpClient::connectTo(const QHostAddress &address)
     socket->setPeerVerifyName(Host.trimmed());
     socket->setPeerVerifyMode(tlsPolicy == TlsPolicy::Verified ? QSslSocket::VerifyPeer
                                                                : QSslSocket::VerifyNone);
-    connect(socket, &QSslSocket::connected, this, [this] { m_phase = Phase::Greeting; });
+    connect(socket, &QSslSocket::connected, this, [this, socket] {
+        // Commands are small writes that each wait for a reply: do not hold them back.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_phase = Phase::Greeting;
+    });
     connect(socket, &QSslSocket::readyRead, this, &SmtpClient::onReadyRead);
     connect(socket, &QSslSocket::errorOccurred, this, &SmtpClient::onSocketError);
     connect(socket, &QSslSocket::disconnected, this, &SmtpClient::onDisconnected);
@@ -321,9 +346,9 @@ void SmtpClient::onReply(const SmtpReply &reply)
             finishRequest(code);
         break;
     case Phase::Quit:
+        // Closed before reporting: the handler may connect again at once.
+        closeSocket();
         finishRequest(code == 221 ? 0 : code);
-        if (m_socket)
-            m_socket->disconnectFromHost();
         break;
     default:
         break; // a reply nobody asked for
@@ -505,7 +530,7 @@ void SmtpClient::sendMessage()
         return;
     m_phase = Phase::DataBody;
     m_timer.start(timeoutMs);
-    socket->write(dotStuffed(message));
+    socket->write(dotStuffed(std::move(message)));
 }
 
 void SmtpClient::quit()
