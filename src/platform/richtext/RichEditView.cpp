@@ -1,6 +1,7 @@
 // The page view of RichEdit: pages on a desk, zoom by painter scale over a layout made at
 // 100%, cursor reports, keys and mouse mapped between the viewport and the document.
 #include "RichEdit.h"
+#include "RichEditViewState.h"
 
 #include "PageGeometry.h"
 #include "RichDocument.h"
@@ -9,7 +10,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QBasicTimer>
 #include <QDragMoveEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -22,27 +22,6 @@
 #include <QTextLayout>
 
 #include <cmath>
-
-struct RichEdit::View
-{
-    int zoom = 100;
-    bool wrapToWindow = false;
-    EditOptions options = wpMoveCPOnPageUpDown;
-    bool caretOn = true;
-    bool selectionHidden = false;
-    QBasicTimer caretTimer;
-    UndoKindTracker *undo = nullptr;
-    int lastPage = -1;
-    int lastLine = -1;
-    int lastColumn = -1;
-    bool applyingGeometry = false;
-    bool dropping = false;
-    // Picture resizing with the mouse.
-    int picturePosition = -1;
-    QPointF pictureAnchor;
-    QSizeF pictureStartSize;
-    QPointer<FindReplaceDialog> findReplace;
-};
 
 namespace {
 
@@ -70,6 +49,52 @@ int selectedPicturePosition(const QTextCursor &cursor)
     QTextCursor probe(cursor.document());
     probe.setPosition(cursor.selectionStart() + 1);
     return probe.charFormat().isImageFormat() ? cursor.selectionStart() : -1;
+}
+
+// Paragraph borders, painted around the lines of each bordered paragraph in the clip.
+void drawParagraphBorders(QPainter &painter, QTextDocument *document, const QRectF &clip)
+{
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    QTextBlock block = document->findBlock(layout->hitTest(clip.topLeft(), Qt::FuzzyHit));
+    for (int visited = 0; block.isValid() && visited < 2000; block = block.next(), ++visited) {
+        const QRectF rect = layout->blockBoundingRect(block);
+        if (rect.top() > clip.bottom())
+            break;
+        const QTextBlockFormat format = block.blockFormat();
+        const int sides = format.intProperty(RichFormat::BorderSides);
+        if (sides == 0)
+            continue;
+        const double spacing
+                = RichFormat::twipsToPixels(format.intProperty(RichFormat::BorderSpacingTwips));
+        const double width = qMax(
+                0.5, RichFormat::twipsToPixels(format.intProperty(RichFormat::BorderWidthTwips)));
+        const QColor color = format.hasProperty(RichFormat::BorderColor)
+                                     ? format.colorProperty(RichFormat::BorderColor)
+                                     : QColor(Qt::black);
+        const QRectF box = QRectF(rect.left() + format.leftMargin(),
+                                  rect.top() + format.topMargin(),
+                                  rect.width() - format.leftMargin() - format.rightMargin(),
+                                  rect.height() - format.topMargin() - format.bottomMargin())
+                                   .adjusted(-spacing, -spacing, spacing, spacing);
+        painter.setPen(QPen(color, width));
+        if (sides & RichFormat::BorderTop)
+            painter.drawLine(box.topLeft(), box.topRight());
+        if (sides & RichFormat::BorderBottom)
+            painter.drawLine(box.bottomLeft(), box.bottomRight());
+        if (sides & RichFormat::BorderLeft)
+            painter.drawLine(box.topLeft(), box.bottomLeft());
+        if (sides & RichFormat::BorderRight)
+            painter.drawLine(box.topRight(), box.bottomRight());
+    }
+}
+
+bool pageFrameMatches(const RichDocument &document)
+{
+    const QTextFrameFormat format = document.rootFrame()->frameFormat();
+    const PageLayout layout = document.pageLayout();
+    return qFuzzyCompare(format.topMargin(), RichFormat::twipsToPixels(layout.topMargin))
+           && qFuzzyCompare(format.leftMargin(), RichFormat::twipsToPixels(layout.leftMargin))
+           && qFuzzyCompare(format.rightMargin(), RichFormat::twipsToPixels(layout.rightMargin));
 }
 
 // Lines pushed to the next page lie below the block's bounding rectangle.
@@ -115,7 +140,14 @@ void RichEdit::setUpView()
             this,
             [this] { adjustScrollBars(); });
     connect(m_document, &RichDocument::pageLayoutChanged, this, [this] { applyPageGeometry(); });
-    connect(m_document, &QTextDocument::contentsChange, this, [this] { ensurePageFrame(); });
+    // Qt reports the change while the document is still inside it: margins are put back later.
+    connect(m_document, &QTextDocument::contentsChange, this, [this] {
+        if (m_view->framePending || m_view->applyingGeometry || pageFrameMatches(*m_document))
+            return;
+        m_view->framePending = true;
+        QMetaObject::invokeMethod(
+                this, [this] { ensurePageFrame(); }, Qt::QueuedConnection);
+    });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         m_view->caretOn = true;
         m_view->selectionHidden = false;
@@ -166,15 +198,11 @@ void RichEdit::applyPageGeometry()
 // Clearing or loading the document gives it a fresh root frame without the page margins.
 void RichEdit::ensurePageFrame()
 {
-    if (!m_view || m_view->applyingGeometry)
+    if (!m_view || m_view->applyingGeometry || !m_view->framePending)
         return;
-    const QTextFrameFormat format = m_document->rootFrame()->frameFormat();
-    const PageLayout layout = m_document->pageLayout();
-    if (qFuzzyCompare(format.topMargin(), RichFormat::twipsToPixels(layout.topMargin))
-        && qFuzzyCompare(format.leftMargin(), RichFormat::twipsToPixels(layout.leftMargin))
-        && qFuzzyCompare(format.rightMargin(), RichFormat::twipsToPixels(layout.rightMargin)))
-        return;
-    applyPageGeometry();
+    m_view->framePending = false;
+    if (!pageFrameMatches(*m_document))
+        applyPageGeometry();
 }
 
 QRectF RichEdit::caretRect(const QTextCursor &cursor) const
@@ -376,6 +404,7 @@ void RichEdit::setCurrentParagraphAlignment(Qt::Alignment alignment)
 
 int RichEdit::pageCount() const
 {
+    const_cast<RichEdit *>(this)->ensurePageFrame();
     if (m_view->wrapToWindow) {
         const double height = m_document->documentLayout()->documentSize().height();
         return qMax(1, int(std::ceil(height / PageGeometry::paperSize(pageLayout()).height())));
@@ -385,6 +414,7 @@ int RichEdit::pageCount() const
 
 int RichEdit::pageStartPosition(int pageIndexFrom0) const
 {
+    const_cast<RichEdit *>(this)->ensurePageFrame();
     const int page = qBound(0, pageIndexFrom0, pageCount() - 1);
     if (page == 0)
         return 0;
@@ -414,6 +444,7 @@ int RichEdit::pageStartPosition(int pageIndexFrom0) const
 
 int RichEdit::cursorPage() const
 {
+    const_cast<RichEdit *>(this)->ensurePageFrame();
     const QTextCursor cursor = textCursor();
     const QTextBlock block = cursor.block();
     const QTextLine line = block.layout()->lineForTextPosition(cursor.positionInBlock());
@@ -426,6 +457,7 @@ int RichEdit::cursorPage() const
 
 int RichEdit::cursorLine() const
 {
+    const_cast<RichEdit *>(this)->ensurePageFrame();
     const QTextCursor cursor = textCursor();
     QTextBlock block = cursor.block();
     QTextLayout *layout = block.layout();
@@ -490,6 +522,7 @@ void RichEdit::reportCursorPosition()
 
 void RichEdit::paintEvent(QPaintEvent *event)
 {
+    ensurePageFrame();
     QPainter painter(viewport());
     const double z = scale(m_view->zoom);
     const PageLayout layout = pageLayout();
@@ -530,6 +563,7 @@ void RichEdit::paintEvent(QPaintEvent *event)
     for (const ExtraSelection &extra : extraSelections())
         context.selections.append({extra.cursor, extra.format});
     m_document->documentLayout()->draw(&painter, context);
+    drawParagraphBorders(painter, m_document, context.clip);
     painter.restore();
     drawPictureHandles(painter);
 }

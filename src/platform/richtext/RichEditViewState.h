@@ -1,0 +1,34 @@
+#pragma once
+
+#include "FindReplaceDialog.h"
+#include "RichEdit.h"
+
+#include <QBasicTimer>
+#include <QPointF>
+#include <QPointer>
+#include <QSizeF>
+
+class UndoKindTracker;
+
+// What the page view of RichEdit keeps beside the document.
+struct RichEdit::View
+{
+    int zoom = 100;
+    bool wrapToWindow = false;
+    EditOptions options = wpMoveCPOnPageUpDown;
+    bool caretOn = true;
+    bool selectionHidden = false;
+    QBasicTimer caretTimer;
+    UndoKindTracker *undo = nullptr;
+    int lastPage = -1;
+    int lastLine = -1;
+    int lastColumn = -1;
+    bool applyingGeometry = false;
+    bool framePending = false; // the root frame lost the page margins
+    bool dropping = false;
+    // Picture resizing with the mouse.
+    int picturePosition = -1;
+    QPointF pictureAnchor;
+    QSizeF pictureStartSize;
+    QPointer<FindReplaceDialog> findReplace;
+};

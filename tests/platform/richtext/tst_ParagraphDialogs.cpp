@@ -1,0 +1,187 @@
+#include "MeasureUnit.h"
+#include "ModalDriver.h"
+#include "RichEdit.h"
+#include "RichFormat.h"
+#include "TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QTest>
+#include <QTextBlock>
+
+using namespace ModalDriver;
+
+namespace {
+
+QDoubleSpinBox *spin(QWidget *dialog, const char *name)
+{
+    return qobject_cast<QDoubleSpinBox *>(child(dialog, QString::fromLatin1(name)));
+}
+
+} // namespace
+
+class tst_ParagraphDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void paragraphShownInUnit_data();
+    void paragraphShownInUnit();
+    void paragraphAppliedWhenConfirmed();
+    void paragraphCancelChangesNothing();
+    void bordersAppliedToSelectedParagraphs();
+    void finalCheck();
+
+private:
+    TestEnvironment *m_env = nullptr;
+    RichEdit *m_edit = nullptr;
+};
+
+void tst_ParagraphDialogs::init()
+{
+    m_env = new TestEnvironment;
+    setMeasureUnit(MeasureUnit::Inches);
+    m_edit = new RichEdit;
+    m_edit->resize(800, 600);
+    m_edit->show();
+    m_edit->setPlainText(QStringLiteral("First paragraph\nSecond paragraph\nThird"));
+    m_edit->moveCursor(QTextCursor::Start);
+}
+
+void tst_ParagraphDialogs::cleanup()
+{
+    delete m_edit;
+    delete m_env;
+    setMeasureUnit(MeasureUnit::Inches);
+}
+
+void tst_ParagraphDialogs::paragraphShownInUnit_data()
+{
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<double>("shown");
+    QTest::addColumn<QString>("suffix");
+    // A left indent of 1440 twips.
+    QTest::newRow("inches") << int(MeasureUnit::Inches) << 1.0 << "\"";
+    QTest::newRow("centimetres") << int(MeasureUnit::Centimetres) << 2.54 << " cm";
+    QTest::newRow("points") << int(MeasureUnit::Points) << 72.0 << " pt";
+    QTest::newRow("twips") << int(MeasureUnit::Twips) << 1440.0 << " tw";
+}
+
+void tst_ParagraphDialogs::paragraphShownInUnit()
+{
+    QFETCH(int, unit);
+    QFETCH(double, shown);
+    QFETCH(QString, suffix);
+    setMeasureUnit(MeasureUnit(unit));
+    QTextBlockFormat format;
+    format.setLeftMargin(RichFormat::twipsToPixels(1440));
+    m_edit->textCursor().mergeBlockFormat(format);
+    double value = -1;
+    QString shownSuffix;
+    onNextModal([&](QWidget *dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("WPParagraphPropDlg1"));
+        value = spin(dialog, "edLeftIndent")->value();
+        shownSuffix = spin(dialog, "edLeftIndent")->suffix();
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    m_edit->showParagraphDialog();
+    QCOMPARE(value, shown);
+    QCOMPARE(shownSuffix, suffix);
+}
+
+void tst_ParagraphDialogs::paragraphAppliedWhenConfirmed()
+{
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor); // first two paragraphs
+    m_edit->setTextCursor(cursor);
+    bool unchangedWhileOpen = false;
+    onNextModal([&](QWidget *dialog) {
+        spin(dialog, "edLeftIndent")->setValue(0.5);
+        spin(dialog, "edFirstIndent")->setValue(-0.25);
+        spin(dialog, "edSpaceAfter")->setValue(0.1);
+        qobject_cast<QComboBox *>(child(dialog, "cmbAlignment"))->setCurrentIndex(1);
+        qobject_cast<QComboBox *>(child(dialog, "cmbLineSpacing"))->setCurrentIndex(2);
+        unchangedWhileOpen = m_edit->document()->firstBlock().blockFormat().leftMargin() == 0;
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+    m_edit->showParagraphDialog();
+    QVERIFY(unchangedWhileOpen);
+    for (int i : {0, 1}) {
+        const QTextBlockFormat format = m_edit->document()->findBlockByNumber(i).blockFormat();
+        QCOMPARE(RichFormat::pixelsToTwips(format.leftMargin()), 720);
+        QCOMPARE(RichFormat::pixelsToTwips(format.textIndent()), -360);
+        QCOMPARE(RichFormat::pixelsToTwips(format.bottomMargin()), 144);
+        QCOMPARE(format.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QCOMPARE(format.lineHeight(), 200.0);
+    }
+    QCOMPARE(m_edit->document()->findBlockByNumber(2).blockFormat().leftMargin(), 0.0);
+    QCOMPARE(m_edit->currentParagraphAlignment(), Qt::AlignHCenter);
+    QCOMPARE(RichEdit::undoKindName(m_edit->undoKind()), QStringLiteral("Paragraph Modification"));
+    QVERIFY(m_edit->isModified());
+}
+
+void tst_ParagraphDialogs::paragraphCancelChangesNothing()
+{
+    onNextModal([&](QWidget *dialog) {
+        spin(dialog, "edLeftIndent")->setValue(2);
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    m_edit->showParagraphDialog();
+    QCOMPARE(m_edit->document()->firstBlock().blockFormat().leftMargin(), 0.0);
+    QVERIFY(!m_edit->isModified());
+}
+
+void tst_ParagraphDialogs::bordersAppliedToSelectedParagraphs()
+{
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.movePosition(QTextCursor::NextBlock);
+    m_edit->setTextCursor(cursor); // second paragraph only
+    onNextModal([&](QWidget *dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("WPParagraphBorderDlg1"));
+        click(dialog, "btnAll");
+        click(dialog, "cbRight"); // all but the right side
+        spin(dialog, "edWidth")->setValue(0.02);
+        qobject_cast<QComboBox *>(child(dialog, "cmbColor"))->setCurrentIndex(3); // blue
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+    m_edit->showBorderDialog();
+    const QTextBlockFormat second = m_edit->document()->findBlockByNumber(1).blockFormat();
+    QCOMPARE(second.intProperty(RichFormat::BorderSides),
+             RichFormat::BorderTop | RichFormat::BorderBottom | RichFormat::BorderLeft);
+    QCOMPARE(second.intProperty(RichFormat::BorderWidthTwips), 29);
+    QCOMPARE(second.colorProperty(RichFormat::BorderColor), QColor(Qt::blue));
+    QVERIFY(!m_edit->document()->firstBlock().blockFormat().hasProperty(RichFormat::BorderSides));
+    // The border is painted: blue pixels appear in the view.
+    const QImage shot = m_edit->viewport()->grab().toImage();
+    bool blue = false;
+    for (int y = 0; y < shot.height() && !blue; ++y)
+        for (int x = 0; x < shot.width() && !blue; ++x)
+            blue = shot.pixelColor(x, y).blue() > 200 && shot.pixelColor(x, y).red() < 60;
+    QVERIFY(blue);
+    // Opening again shows what was set.
+    int sides = 0;
+    onNextModal([&](QWidget *dialog) {
+        for (const char *name : {"cbTop", "cbBottom", "cbLeft", "cbRight"})
+            sides = sides * 2
+                    + (qobject_cast<QAbstractButton *>(child(dialog, QString::fromLatin1(name)))
+                                       ->isChecked()
+                               ? 1
+                               : 0);
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    m_edit->showBorderDialog();
+    QCOMPARE(sides, 0b1110);
+}
+
+void tst_ParagraphDialogs::finalCheck()
+{
+    delete m_edit;
+    m_edit = nullptr;
+    QVERIFY(noVisibleTopLevelWindows());
+}
+
+QTEST_MAIN(tst_ParagraphDialogs)
+#include "tst_ParagraphDialogs.moc"
