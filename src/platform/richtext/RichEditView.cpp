@@ -391,7 +391,7 @@ QString RichEdit::fontName(int number) const
 
 Qt::Alignment RichEdit::currentParagraphAlignment() const
 {
-    return alignment() & Qt::AlignHorizontal_Mask;
+    return alignment() & (Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute);
 }
 
 void RichEdit::setCurrentParagraphAlignment(Qt::Alignment alignment)

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+
+class QLabel;
+
+// A status bar of named items with given widths, each showing one text.
+class TWPAltStatusBar : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit TWPAltStatusBar(QWidget *parent = nullptr);
+
+    // Adds an item at the right end; its label gets the name as objectName.
+    QLabel *addItem(const QString &name, int width, const QString &text = QString());
+    QLabel *item(const QString &name) const;
+    QStringList itemNames() const;
+
+    void setItemText(const QString &name, const QString &text);
+    QString itemText(const QString &name) const;
+
+private:
+    QList<QLabel *> m_items;
+};

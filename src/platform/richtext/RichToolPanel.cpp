@@ -1,0 +1,352 @@
+#include "RichToolPanel.h"
+
+#include "RichEdit.h"
+#include "ScribletError.h"
+#include "StandardColors.h"
+#include "UndoKinds.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTextCharFormat>
+#include <QToolButton>
+
+namespace {
+
+const QStringList actions{
+        QStringLiteral("WPI_BOLD"),
+        QStringLiteral("WPI_ITALIC"),
+        QStringLiteral("WPI_UNDER"),
+        QStringLiteral("WPI_STRIKEOUT"),
+        QStringLiteral("WPI_SUPER"),
+        QStringLiteral("WPI_SUB"),
+        QStringLiteral("WPI_LEFT"),
+        QStringLiteral("WPI_CENTER"),
+        QStringLiteral("WPI_JUSTIFIED"),
+        QStringLiteral("WPI_RIGHT"),
+        QStringLiteral("WPI_CUT"),
+        QStringLiteral("WPI_COPY"),
+        QStringLiteral("WPI_PASTE"),
+        QStringLiteral("WPI_FIND"),
+        QStringLiteral("WPI_REPLACE"),
+        QStringLiteral("WPI_SelAll"),
+        QStringLiteral("WPI_HideSel"),
+        QStringLiteral("WPI_PRINTSETUP"),
+};
+
+Qt::Alignment alignmentOf(const QString &action)
+{
+    if (action == u"WPI_LEFT")
+        return Qt::AlignLeft;
+    if (action == u"WPI_CENTER")
+        return Qt::AlignHCenter;
+    if (action == u"WPI_JUSTIFIED")
+        return Qt::AlignJustify;
+    if (action == u"WPI_RIGHT")
+        return Qt::AlignRight;
+    return {};
+}
+
+bool isToggle(const QString &action)
+{
+    static const QStringList toggles{
+            QStringLiteral("WPI_BOLD"),
+            QStringLiteral("WPI_ITALIC"),
+            QStringLiteral("WPI_UNDER"),
+            QStringLiteral("WPI_STRIKEOUT"),
+            QStringLiteral("WPI_SUPER"),
+            QStringLiteral("WPI_SUB"),
+            QStringLiteral("WPI_LEFT"),
+            QStringLiteral("WPI_CENTER"),
+            QStringLiteral("WPI_JUSTIFIED"),
+            QStringLiteral("WPI_RIGHT"),
+    };
+    return toggles.contains(action);
+}
+
+bool characterState(const QTextCharFormat &format, const QString &action)
+{
+    if (action == u"WPI_BOLD")
+        return format.fontWeight() >= QFont::Bold;
+    if (action == u"WPI_ITALIC")
+        return format.fontItalic();
+    if (action == u"WPI_UNDER")
+        return format.fontUnderline();
+    if (action == u"WPI_STRIKEOUT")
+        return format.fontStrikeOut();
+    if (action == u"WPI_SUPER")
+        return format.verticalAlignment() == QTextCharFormat::AlignSuperScript;
+    if (action == u"WPI_SUB")
+        return format.verticalAlignment() == QTextCharFormat::AlignSubScript;
+    return false;
+}
+
+QTextCharFormat toggled(const QTextCharFormat &current, const QString &action)
+{
+    const bool on = !characterState(current, action);
+    QTextCharFormat change;
+    if (action == u"WPI_BOLD")
+        change.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    else if (action == u"WPI_ITALIC")
+        change.setFontItalic(on);
+    else if (action == u"WPI_UNDER")
+        change.setFontUnderline(on);
+    else if (action == u"WPI_STRIKEOUT")
+        change.setFontStrikeOut(on);
+    else if (action == u"WPI_SUPER")
+        change.setVerticalAlignment(on ? QTextCharFormat::AlignSuperScript
+                                       : QTextCharFormat::AlignNormal);
+    else if (action == u"WPI_SUB")
+        change.setVerticalAlignment(on ? QTextCharFormat::AlignSubScript
+                                       : QTextCharFormat::AlignNormal);
+    return change;
+}
+
+void applyCharFormat(RichEdit *editor, const QTextCharFormat &change)
+{
+    editor->setPendingUndoKind(UndoKinds::AttributeModification);
+    editor->mergeCurrentCharFormat(change);
+}
+
+} // namespace
+
+RichToolPanel::RichToolPanel(RichEdit *editor, QObject *parent)
+    : QObject(parent)
+    , m_editor(editor)
+{
+    connect(editor, &QTextEdit::currentCharFormatChanged, this, &RichToolPanel::updateStates);
+    connect(editor, &QTextEdit::cursorPositionChanged, this, &RichToolPanel::updateStates);
+    connect(editor, &QTextEdit::selectionChanged, this, &RichToolPanel::updateStates);
+    connect(QApplication::clipboard(),
+            &QClipboard::dataChanged,
+            this,
+            &RichToolPanel::updateStates);
+}
+
+QStringList RichToolPanel::actionNames()
+{
+    return actions;
+}
+
+void RichToolPanel::bind(QAbstractButton *button, const QString &actionName)
+{
+    if (!actions.contains(actionName))
+        throw ScribletError(QStringLiteral("Unknown tool action %1").arg(actionName));
+    m_actions.insert(button, actionName);
+    button->setCheckable(isToggle(actionName));
+    connect(button, &QAbstractButton::clicked, this, [this, actionName] {
+        trigger(actionName);
+        m_editor->setFocus();
+    });
+    connect(button, &QObject::destroyed, this, [this, button] {
+        m_actions.remove(static_cast<QAbstractButton *>(button));
+    });
+    updateStates();
+}
+
+QString RichToolPanel::actionOf(const QAbstractButton *button) const
+{
+    return m_actions.value(const_cast<QAbstractButton *>(button));
+}
+
+void RichToolPanel::setAutoEnabling(bool on)
+{
+    m_autoEnabling = on;
+    updateStates();
+}
+
+void RichToolPanel::setFlatLook(QAbstractButton *button, bool flat)
+{
+    if (auto *tool = qobject_cast<QToolButton *>(button))
+        tool->setAutoRaise(flat);
+}
+
+void RichToolPanel::setFlat(bool flat)
+{
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+        setFlatLook(it.key(), flat);
+}
+
+void RichToolPanel::trigger(const QString &action)
+{
+    if (const Qt::Alignment alignment = alignmentOf(action))
+        m_editor->setCurrentParagraphAlignment(alignment);
+    else if (isToggle(action))
+        applyCharFormat(m_editor, toggled(m_editor->currentCharFormat(), action));
+    else if (action == u"WPI_CUT") {
+        m_editor->setPendingUndoKind(UndoKinds::Cut);
+        m_editor->cut();
+    } else if (action == u"WPI_COPY")
+        m_editor->copy();
+    else if (action == u"WPI_PASTE")
+        m_editor->paste();
+    else if (action == u"WPI_FIND")
+        m_editor->showFindDialog();
+    else if (action == u"WPI_REPLACE")
+        m_editor->showReplaceDialog();
+    else if (action == u"WPI_SelAll")
+        m_editor->selectAll();
+    else if (action == u"WPI_HideSel")
+        m_editor->hideSelection();
+    else if (action == u"WPI_PRINTSETUP")
+        emit printSetupRequested();
+    updateStates();
+}
+
+bool RichToolPanel::isEnabled(const QString &action) const
+{
+    const bool selection = m_editor->textCursor().hasSelection();
+    if (action == u"WPI_CUT" || action == u"WPI_COPY" || action == u"WPI_HideSel")
+        return selection;
+    if (action == u"WPI_PASTE")
+        return m_editor->canPaste() && !m_editor->isReadOnly();
+    return true;
+}
+
+bool RichToolPanel::isDown(const QString &action) const
+{
+    if (const Qt::Alignment alignment = alignmentOf(action)) {
+        const Qt::Alignment current = m_editor->currentParagraphAlignment();
+        return alignment == Qt::AlignLeft
+                       ? !(current & (Qt::AlignHCenter | Qt::AlignRight | Qt::AlignJustify))
+                       : bool(current & alignment);
+    }
+    return characterState(m_editor->currentCharFormat(), action);
+}
+
+void RichToolPanel::updateStates()
+{
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        QAbstractButton *button = it.key();
+        button->setEnabled(!m_autoEnabling || isEnabled(it.value()));
+        if (button->isCheckable())
+            button->setChecked(isDown(it.value()));
+    }
+}
+
+// --- combo boxes ----------------------------------------------------------------------------
+
+RichFontNameCombo::RichFontNameCombo(QWidget *parent)
+    : QFontComboBox(parent)
+{
+    setFontFilters(QFontComboBox::ScalableFonts | QFontComboBox::NonScalableFonts);
+    connect(this, &QFontComboBox::currentFontChanged, this, [this](const QFont &font) {
+        if (m_showing || !m_editor)
+            return;
+        QTextCharFormat change;
+        change.setFontFamilies({font.family()});
+        applyCharFormat(m_editor, change);
+        m_editor->setFocus();
+    });
+}
+
+void RichFontNameCombo::setEditor(RichEdit *editor)
+{
+    m_editor = editor;
+    connect(editor, &QTextEdit::currentCharFormatChanged, this, &RichFontNameCombo::showCurrent);
+    showCurrent();
+}
+
+void RichFontNameCombo::showCurrent()
+{
+    if (!m_editor)
+        return;
+    m_showing = true;
+    const QStringList families = m_editor->currentCharFormat().fontFamilies().toStringList();
+    const QString family
+            = families.isEmpty() ? m_editor->document()->defaultFont().family() : families.first();
+    setCurrentFont(QFont(family));
+    if (lineEdit())
+        lineEdit()->setText(family);
+    m_showing = false;
+}
+
+RichFontSizeCombo::RichFontSizeCombo(QWidget *parent)
+    : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    for (int size = 8; size <= 72; ++size)
+        addItem(QLatin1Char(' ') + QString::number(size));
+    connect(this, &QComboBox::textActivated, this, &RichFontSizeCombo::apply);
+}
+
+void RichFontSizeCombo::setEditor(RichEdit *editor)
+{
+    m_editor = editor;
+    connect(editor, &QTextEdit::currentCharFormatChanged, this, &RichFontSizeCombo::showCurrent);
+    showCurrent();
+}
+
+void RichFontSizeCombo::showCurrent()
+{
+    if (!m_editor)
+        return;
+    double size = m_editor->currentCharFormat().fontPointSize();
+    if (size <= 0)
+        size = m_editor->document()->defaultFont().pointSizeF();
+    const QString text = QLatin1Char(' ') + QString::number(qRound(size));
+    const QSignalBlocker block(this);
+    const int index = findText(text);
+    setCurrentIndex(index);
+    setEditText(text);
+}
+
+void RichFontSizeCombo::apply(const QString &text)
+{
+    bool ok = false;
+    const double size = text.trimmed().toDouble(&ok);
+    if (!m_editor || !ok || size < 1 || size > 1638)
+        return;
+    QTextCharFormat change;
+    change.setFontPointSize(size);
+    applyCharFormat(m_editor, change);
+    m_editor->setFocus();
+}
+
+RichColorCombo::RichColorCombo(Kind kind, QWidget *parent)
+    : QComboBox(parent)
+    , m_kind(kind)
+{
+    StandardColors::fill(this);
+    connect(this, &QComboBox::activated, this, &RichColorCombo::apply);
+}
+
+void RichColorCombo::setEditor(RichEdit *editor)
+{
+    m_editor = editor;
+    connect(editor, &QTextEdit::currentCharFormatChanged, this, &RichColorCombo::showCurrent);
+    showCurrent();
+}
+
+void RichColorCombo::showCurrent()
+{
+    if (!m_editor)
+        return;
+    const QTextCharFormat format = m_editor->currentCharFormat();
+    int index = -1;
+    if (m_kind == Kind::Text)
+        index = format.foreground().style() == Qt::NoBrush
+                        ? 0
+                        : StandardColors::indexOf(format.foreground().color());
+    else
+        index = format.background().style() == Qt::NoBrush
+                        ? StandardColors::indexOf(Qt::white)
+                        : StandardColors::indexOf(format.background().color());
+    const QSignalBlocker block(this);
+    setCurrentIndex(index);
+}
+
+void RichColorCombo::apply(int index)
+{
+    if (!m_editor || index < 0)
+        return;
+    QTextCharFormat change;
+    if (m_kind == Kind::Text)
+        change.setForeground(StandardColors::color(index));
+    else
+        change.setBackground(StandardColors::color(index));
+    applyCharFormat(m_editor, change);
+    m_editor->setFocus();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QAbstractButton;
+class RichEdit;
+
+// Tool buttons bound to a RichEdit by action name ("WPI_BOLD", "WPI_CUT", ...). With
+// AutoEnabling the buttons are enabled and shown down from the control's state.
+class RichToolPanel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RichToolPanel(RichEdit *editor, QObject *parent = nullptr);
+
+    static QStringList actionNames();
+
+    // Binds the button to the named action; throws ScribletError for an unknown name.
+    void bind(QAbstractButton *button, const QString &actionName);
+    QString actionOf(const QAbstractButton *button) const;
+
+    bool autoEnabling() const { return m_autoEnabling; }
+    void setAutoEnabling(bool on);
+
+    // Flat (raised only under the mouse) or raised look of every bound tool button.
+    void setFlat(bool flat);
+    static void setFlatLook(QAbstractButton *button, bool flat);
+
+    // Runs an action as its button would.
+    void trigger(const QString &actionName);
+    void updateStates();
+
+signals:
+    // The printer set-up action; the program owns the printer.
+    void printSetupRequested();
+
+private:
+    bool isEnabled(const QString &action) const;
+    bool isDown(const QString &action) const;
+
+    RichEdit *m_editor;
+    QHash<QAbstractButton *, QString> m_actions;
+    bool m_autoEnabling = true;
+};
+
+// Font names of the installed fonts; shows the font at the cursor and applies a choice.
+class RichFontNameCombo : public QFontComboBox
+{
+    Q_OBJECT
+public:
+    explicit RichFontNameCombo(QWidget *parent = nullptr);
+    void setEditor(RichEdit *editor);
+
+private:
+    void showCurrent();
+    QPointer<RichEdit> m_editor;
+    bool m_showing = false;
+};
+
+// Font sizes " 8" to " 72" (typed sizes too); shows the size at the cursor and applies a choice.
+class RichFontSizeCombo : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit RichFontSizeCombo(QWidget *parent = nullptr);
+    void setEditor(RichEdit *editor);
+
+private:
+    void showCurrent();
+    void apply(const QString &text);
+    QPointer<RichEdit> m_editor;
+};
+
+// The 16 standard colours for the text or its background.
+class RichColorCombo : public QComboBox
+{
+    Q_OBJECT
+public:
+    enum class Kind { Text, Background };
+    explicit RichColorCombo(Kind kind, QWidget *parent = nullptr);
+    void setEditor(RichEdit *editor);
+    Kind kind() const { return m_kind; }
+
+private:
+    void showCurrent();
+    void apply(int index);
+    Kind m_kind;
+    QPointer<RichEdit> m_editor;
+};

@@ -1,0 +1,351 @@
+#include "AltStatusBar.h"
+#include "FindReplaceDialog.h"
+#include "RichEdit.h"
+#include "RichToolPanel.h"
+#include "ScribletError.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+class tst_ToolPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void characterToggles_data();
+    void characterToggles();
+    void downStateFollowsCursor();
+    void alignmentGroupHasOneDown();
+    void autoEnablingFollowsSelectionAndClipboard();
+    void commandActions();
+    void unknownActionIsRefused();
+    void flatOrRaised();
+    void fontSizeCombo();
+    void fontNameCombo();
+    void colourCombos();
+    void statusBarItems();
+    void finalCheck();
+
+private:
+    QToolButton *button(const QString &action);
+    TestEnvironment *m_env = nullptr;
+    QWidget *m_window = nullptr;
+    RichEdit *m_edit = nullptr;
+    RichToolPanel *m_panel = nullptr;
+    QHash<QString, QToolButton *> m_buttons;
+};
+
+void tst_ToolPanel::init()
+{
+    m_env = new TestEnvironment;
+    m_window = new QWidget;
+    auto *layout = new QVBoxLayout(m_window);
+    auto *bar = new QWidget(m_window);
+    bar->setObjectName(QStringLiteral("pnlFormat"));
+    auto *barLayout = new QHBoxLayout(bar);
+    layout->addWidget(bar);
+    m_edit = new RichEdit(m_window);
+    m_edit->setObjectName(QStringLiteral("WPRichText1"));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSize(11);
+    m_edit->document()->setDefaultFont(font);
+    layout->addWidget(m_edit);
+    m_panel = new RichToolPanel(m_edit, m_window);
+    m_buttons.clear();
+    int number = 1;
+    for (const QString &action : RichToolPanel::actionNames()) {
+        auto *tool = new QToolButton(bar);
+        tool->setObjectName(QStringLiteral("WPToolButton%1").arg(number++));
+        barLayout->addWidget(tool);
+        m_panel->bind(tool, action);
+        m_buttons.insert(action, tool);
+    }
+    m_window->resize(900, 600);
+    m_window->show();
+    m_edit->setPlainText(QStringLiteral("plain words here\nsecond paragraph"));
+    m_edit->moveCursor(QTextCursor::Start);
+}
+
+void tst_ToolPanel::cleanup()
+{
+    delete m_window;
+    delete m_env;
+}
+
+QToolButton *tst_ToolPanel::button(const QString &action)
+{
+    return m_buttons.value(action);
+}
+
+void tst_ToolPanel::characterToggles_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("bold") << "WPI_BOLD";
+    QTest::newRow("italic") << "WPI_ITALIC";
+    QTest::newRow("underline") << "WPI_UNDER";
+    QTest::newRow("strike out") << "WPI_STRIKEOUT";
+    QTest::newRow("superscript") << "WPI_SUPER";
+    QTest::newRow("subscript") << "WPI_SUB";
+}
+
+void tst_ToolPanel::characterToggles()
+{
+    QFETCH(QString, action);
+    const auto state = [&](const QTextCharFormat &f) {
+        if (action == "WPI_BOLD")
+            return f.fontWeight() >= QFont::Bold;
+        if (action == "WPI_ITALIC")
+            return f.fontItalic();
+        if (action == "WPI_UNDER")
+            return f.fontUnderline();
+        if (action == "WPI_STRIKEOUT")
+            return f.fontStrikeOut();
+        if (action == "WPI_SUPER")
+            return f.verticalAlignment() == QTextCharFormat::AlignSuperScript;
+        return f.verticalAlignment() == QTextCharFormat::AlignSubScript;
+    };
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor); // "plain"
+    m_edit->setTextCursor(cursor);
+    QVERIFY(!button(action)->isChecked());
+    button(action)->click();
+    QTextCursor probe(m_edit->document());
+    probe.setPosition(3);
+    QVERIFY(state(probe.charFormat()));
+    probe.setPosition(8);
+    QVERIFY(!state(probe.charFormat())); // only the selection
+    QVERIFY(button(action)->isChecked());
+    QCOMPARE(RichEdit::undoKindName(m_edit->undoKind()), QStringLiteral("Attribute Modification"));
+    button(action)->click();
+    probe.setPosition(3);
+    QVERIFY(!state(probe.charFormat()));
+    QVERIFY(!button(action)->isChecked());
+}
+
+void tst_ToolPanel::downStateFollowsCursor()
+{
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.setPosition(6);
+    cursor.setPosition(11, QTextCursor::KeepAnchor); // "words"
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    cursor.mergeCharFormat(bold);
+    m_edit->moveCursor(QTextCursor::Start);
+    QVERIFY(!button("WPI_BOLD")->isChecked());
+    cursor.setPosition(8);
+    m_edit->setTextCursor(cursor);
+    QVERIFY(button("WPI_BOLD")->isChecked());
+    // Typing position without selection: the button sets the attribute for the next text.
+    m_edit->moveCursor(QTextCursor::End);
+    button("WPI_ITALIC")->click();
+    QVERIFY(button("WPI_ITALIC")->isChecked());
+    QTest::keyClicks(m_edit, "x");
+    QTextCursor probe(m_edit->document());
+    probe.movePosition(QTextCursor::End);
+    QVERIFY(probe.charFormat().fontItalic());
+}
+
+void tst_ToolPanel::alignmentGroupHasOneDown()
+{
+    const QStringList group{"WPI_LEFT", "WPI_CENTER", "WPI_JUSTIFIED", "WPI_RIGHT"};
+    const auto down = [&] {
+        QStringList result;
+        for (const QString &action : group)
+            if (button(action)->isChecked())
+                result << action;
+        return result;
+    };
+    QCOMPARE(down(), QStringList{"WPI_LEFT"});
+    for (const QString &action : group) {
+        button(action)->click();
+        QCOMPARE(down(), QStringList{action});
+        // A second click keeps the alignment (a group, not a toggle).
+        button(action)->click();
+        QCOMPARE(down(), QStringList{action});
+    }
+    QCOMPARE(m_edit->currentParagraphAlignment(), Qt::AlignRight);
+    QCOMPARE(m_edit->document()->findBlockByNumber(1).blockFormat().alignment()
+                     & Qt::AlignHorizontal_Mask,
+             Qt::AlignLeft); // only the current paragraph
+    m_edit->moveCursor(QTextCursor::End);
+    QCOMPARE(down(), QStringList{"WPI_LEFT"});
+}
+
+void tst_ToolPanel::autoEnablingFollowsSelectionAndClipboard()
+{
+    for (const char *action : {"WPI_CUT", "WPI_COPY", "WPI_HideSel"})
+        QVERIFY(!button(action)->isEnabled());
+    QApplication::clipboard()->clear();
+    QVERIFY(!button("WPI_PASTE")->isEnabled());
+    QApplication::clipboard()->setText("clip");
+    QVERIFY(button("WPI_PASTE")->isEnabled());
+    m_edit->selectAll();
+    for (const char *action : {"WPI_CUT", "WPI_COPY", "WPI_HideSel"})
+        QVERIFY(button(action)->isEnabled());
+    m_panel->setAutoEnabling(false);
+    m_edit->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->clear();
+    for (QToolButton *tool : std::as_const(m_buttons))
+        QVERIFY(tool->isEnabled());
+}
+
+void tst_ToolPanel::commandActions()
+{
+    QSignalSpy printSetup(m_panel, &RichToolPanel::printSetupRequested);
+    button("WPI_SelAll")->click();
+    QCOMPARE(m_edit->textCursor().selectedText().size(), m_edit->toPlainText().size());
+    button("WPI_COPY")->click();
+    QCOMPARE(QApplication::clipboard()->text(), m_edit->toPlainText());
+    button("WPI_HideSel")->click();
+    QVERIFY(!m_edit->textCursor().hasSelection());
+    QCOMPARE(m_edit->toPlainText().size(), QApplication::clipboard()->text().size());
+
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(6, QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(cursor);
+    button("WPI_CUT")->click();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("plain "));
+    QVERIFY(m_edit->toPlainText().startsWith("words"));
+    QCOMPARE(RichEdit::undoKindName(m_edit->undoKind()), QStringLiteral("Cut"));
+    m_edit->moveCursor(QTextCursor::End);
+    button("WPI_PASTE")->click();
+    QVERIFY(m_edit->toPlainText().endsWith("paragraphplain "));
+    QCOMPARE(RichEdit::undoKindName(m_edit->undoKind()), QStringLiteral("Paste"));
+
+    button("WPI_FIND")->click();
+    QVERIFY(m_edit->findReplaceDialog()->isVisible());
+    QCOMPARE(m_edit->findReplaceDialog()->mode(), FindReplaceDialog::Mode::Find);
+    button("WPI_REPLACE")->click();
+    QCOMPARE(m_edit->findReplaceDialog()->mode(), FindReplaceDialog::Mode::Replace);
+    button("WPI_PRINTSETUP")->click();
+    QCOMPARE(printSetup.count(), 1);
+}
+
+void tst_ToolPanel::unknownActionIsRefused()
+{
+    QToolButton extra;
+    QVERIFY_THROWS_EXCEPTION(ScribletError, m_panel->bind(&extra, "WPI_NOTHING"));
+}
+
+void tst_ToolPanel::flatOrRaised()
+{
+    m_panel->setFlat(true);
+    for (QToolButton *tool : std::as_const(m_buttons))
+        QVERIFY(tool->autoRaise());
+    m_panel->setFlat(false);
+    for (QToolButton *tool : std::as_const(m_buttons))
+        QVERIFY(!tool->autoRaise());
+}
+
+void tst_ToolPanel::fontSizeCombo()
+{
+    RichFontSizeCombo combo(m_window);
+    combo.setObjectName("cmboFontSize");
+    combo.setEditor(m_edit);
+    QCOMPARE(combo.count(), 65);
+    QCOMPARE(combo.itemText(0), QStringLiteral(" 8"));
+    QCOMPARE(combo.itemText(64), QStringLiteral(" 72"));
+    QCOMPARE(combo.currentText(), QStringLiteral(" 11"));
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(cursor);
+    const int index = combo.findText(" 14");
+    combo.setCurrentIndex(index);
+    emit combo.textActivated(combo.itemText(index));
+    QTextCursor probe(m_edit->document());
+    probe.setPosition(2);
+    QCOMPARE(probe.charFormat().fontPointSize(), 14.0);
+    probe.setPosition(9);
+    QVERIFY(probe.charFormat().fontPointSize() != 14.0);
+    // Moving the cursor shows the size there.
+    m_edit->moveCursor(QTextCursor::End);
+    QCOMPARE(combo.currentText(), QStringLiteral(" 11"));
+    cursor.setPosition(2);
+    m_edit->setTextCursor(cursor);
+    QCOMPARE(combo.currentText(), QStringLiteral(" 14"));
+}
+
+void tst_ToolPanel::fontNameCombo()
+{
+    RichFontNameCombo combo(m_window);
+    combo.setEditor(m_edit);
+    QVERIFY(combo.count() > 0);
+    QCOMPARE(combo.currentText(), QStringLiteral("DejaVu Sans"));
+    m_edit->selectAll();
+    const QString other = combo.itemText(combo.count() - 1) == "DejaVu Sans"
+                                  ? combo.itemText(0)
+                                  : combo.itemText(combo.count() - 1);
+    combo.setCurrentFont(QFont(other));
+    QTextCursor probe(m_edit->document());
+    probe.setPosition(3);
+    QCOMPARE(probe.charFormat().fontFamilies().toStringList().value(0),
+             combo.currentFont().family());
+    QVERIFY(m_edit->fontNumber(other) >= 0);
+    QCOMPARE(m_edit->fontName(m_edit->fontNumber(other)), other);
+    QCOMPARE(m_edit->fontNumber("No Such Font Family"), -1);
+}
+
+void tst_ToolPanel::colourCombos()
+{
+    RichColorCombo text(RichColorCombo::Kind::Text, m_window);
+    RichColorCombo background(RichColorCombo::Kind::Background, m_window);
+    text.setEditor(m_edit);
+    background.setEditor(m_edit);
+    QCOMPARE(text.count(), 16);
+    QCOMPARE(text.currentIndex(), 0); // black
+    m_edit->selectAll();
+    emit text.activated(1);       // red
+    emit background.activated(4); // yellow
+    QTextCursor probe(m_edit->document());
+    probe.setPosition(3);
+    QCOMPARE(probe.charFormat().foreground().color(), QColor(Qt::red));
+    QCOMPARE(probe.charFormat().background().color(), QColor(Qt::yellow));
+    m_edit->moveCursor(QTextCursor::Start);
+    m_edit->moveCursor(QTextCursor::Right);
+    QCOMPARE(text.currentIndex(), 1);
+    QCOMPARE(background.currentIndex(), 4);
+}
+
+void tst_ToolPanel::statusBarItems()
+{
+    TWPAltStatusBar bar(m_window);
+    bar.addItem("stPage", 50);
+    bar.addItem("stLine", 50);
+    bar.addItem("stNum", 50);
+    bar.addItem("stChanged", 100, "stChanged");
+    bar.addItem("stInsert", 100);
+    bar.addItem("stFileName", 100, "stFileName");
+    QCOMPARE(bar.itemNames(),
+             QStringList({"stPage", "stLine", "stNum", "stChanged", "stInsert", "stFileName"}));
+    QCOMPARE(bar.item("stChanged")->width(), 100);
+    QCOMPARE(bar.item("stPage")->width(), 50);
+    QCOMPARE(bar.itemText("stFileName"), QStringLiteral("stFileName"));
+    // Bound to the control's reports as the main window does.
+    connect(m_edit, &RichEdit::cursorLineChanged, &bar, [&](int page, int line) {
+        bar.setItemText("stPage", QStringLiteral("Page: %1").arg(page));
+        bar.setItemText("stLine", QStringLiteral("Line: %1").arg(line));
+    });
+    m_edit->moveCursor(QTextCursor::End);
+    QCOMPARE(bar.itemText("stLine"), QStringLiteral("Line: 2"));
+    QCOMPARE(bar.itemText("stPage"), QStringLiteral("Page: 1"));
+    QVERIFY_THROWS_EXCEPTION(ScribletError, bar.setItemText("stNothing", "x"));
+}
+
+void tst_ToolPanel::finalCheck()
+{
+    delete m_window;
+    m_window = nullptr;
+    QVERIFY(noVisibleTopLevelWindows());
+}
+
+QTEST_MAIN(tst_ToolPanel)
+#include "tst_ToolPanel.moc"
