@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QTcpServer>
 #include <QTest>
+#include <QUdpSocket>
 
 namespace {
 
@@ -46,6 +47,9 @@ private slots:
     void authLoginThroughProviderHost();
     void providerAddressForSeveralRecipients();
     void silentServerEndsByTimeOut();
+    void silentDnsServerIsReported();
+    void droppedRecipientsWaitForTimeOut_data();
+    void droppedRecipientsWaitForTimeOut();
     void selectiveTakesOneRecipient();
     void workerEndedWhileItsCallbackRuns();
     void componentDestroyedFromItsOwnEvent();
@@ -389,6 +393,52 @@ void tst_ctEmailThread::silentServerEndsByTimeOut()
     QVERIFY2(log.finishedAt >= 1000 && log.finishedAt < 3000,
              qPrintable(QString::number(log.finishedAt)));
     QCOMPARE(server.liveWorkers(), 0);
+}
+
+// A DNS server that never answers is reported as 609 (not left to the time-out).
+void tst_ctEmailThread::silentDnsServerIsReported()
+{
+    QUdpSocket silent;
+    QVERIFY(silent.bind(QHostAddress::LocalHost, 0));
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("bob@a.test")});
+    server.setDns(QStringLiteral("127.0.0.1:") + QString::number(silent.localPort()));
+    server.setTimeOut(30);
+    server.Start();
+    QVERIFY(log.waitFinished(30000));
+    QCOMPARE(log.codesOf(0), QList<int>{609});
+}
+
+void tst_ctEmailThread::droppedRecipientsWaitForTimeOut_data()
+{
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<QString>("dns");
+    QTest::addColumn<int>("hostType");
+    QTest::newRow("nothing after @") << QStringLiteral("bob@") << QString() << int(htInternal);
+    QTest::newRow("DNS server is an error text")
+            << QStringLiteral("bob@a.test") << QStringLiteral("Operation not supported")
+            << int(htInternal);
+    QTest::newRow("provider host empty")
+            << QStringLiteral("bob@a.test") << QString() << int(htExternal);
+}
+
+void tst_ctEmailThread::droppedRecipientsWaitForTimeOut()
+{
+    QFETCH(QString, recipient);
+    QFETCH(QString, dns);
+    QFETCH(int, hostType);
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {recipient});
+    if (!dns.isEmpty())
+        server.setDns(dns);
+    server.setHostType(THostType(hostType));
+    server.setTimeOut(1);
+    server.Start();
+    QVERIFY(log.waitFinished(5000));
+    QVERIFY(log.codes.isEmpty());
+    QVERIFY(log.finishedAt >= 1000);
 }
 
 void tst_ctEmailThread::selectiveTakesOneRecipient()
