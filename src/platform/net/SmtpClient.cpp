@@ -206,7 +206,6 @@ void SmtpClient::connectToServer()
     closeSocket();
     m_reader.reset();
     m_extensions.clear();
-    m_ehloDone = false;
     QHostAddress literal;
     if (literal.setAddress(Host.trimmed())) {
         connectTo(literal);
@@ -358,7 +357,6 @@ void SmtpClient::onReply(const SmtpReply &reply)
 void SmtpClient::handleEhloReply(const SmtpReply &reply, bool afterTls)
 {
     m_extensions = ehloKeywords(reply);
-    m_ehloDone = true;
     const bool offered = m_extensions.contains(QLatin1String("STARTTLS"));
     if (!afterTls && offered && !isEncrypted() && tlsPolicy != TlsPolicy::Off
         && QSslSocket::supportsSsl()) {
@@ -548,7 +546,6 @@ void SmtpClient::abort()
     closeSocket();
     m_reader.reset();
     m_extensions.clear();
-    m_ehloDone = false;
 }
 
 void SmtpClient::closeSocket()

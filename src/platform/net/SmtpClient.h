@@ -33,7 +33,6 @@ public:
     static constexpr int ErrorAborted = 10053; // we closed: bad reply, TLS failure
     static constexpr int ErrorReset = 10054;   // the server closed the connection
     static constexpr int ErrorUnreachable = 10065;
-    static constexpr int ErrorBusy = 10040; // a request is already running
 
     explicit SmtpClient(QObject *parent = nullptr);
     ~SmtpClient() override;
@@ -129,7 +128,6 @@ private:
 
     QPointer<QSslSocket> m_socket;
     MxQuery *m_resolver = nullptr;
-    int m_hostLookupId = -1;
     SmtpReplyReader m_reader;
     QTimer m_timer;
     Request m_request = None;
@@ -137,5 +135,4 @@ private:
     QStringList m_extensions;
     QStringList m_emailFiles;
     int m_nextRecipient = 0;
-    bool m_ehloDone = false;
 };

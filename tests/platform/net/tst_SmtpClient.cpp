@@ -129,7 +129,7 @@ void address(SmtpClient &client, const QString &host, quint16 port)
 class HostilePeer : public QObject
 {
 public:
-    enum Kind { EndlessLine, HugeReply, CloseInData, InvalidCode, Silent };
+    enum Kind { EndlessLine, HugeReply, CloseInData, InvalidCode, Silent, NoEhlo };
 
     explicit HostilePeer(Kind kind)
         : m_kind(kind)
@@ -171,6 +171,8 @@ private:
                 keepFlooding();
             } else if (m_kind == InvalidCode) {
                 m_socket->write("2x0 what\r\n");
+            } else if (m_kind == NoEhlo) {
+                m_socket->write("502 5.5.1 command not recognised\r\n");
             } else {
                 m_socket->write("250 hostile.test\r\n");
             }
@@ -226,6 +228,7 @@ private slots:
     void operationsRefuseWhenNotReady();
     void hostilePeerEndsWithErrorCode_data();
     void hostilePeerEndsWithErrorCode();
+    void serverWithoutEhloIsGreetedWithHelo();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 
 private:
@@ -475,6 +478,19 @@ void tst_SmtpClient::hostilePeerEndsWithErrorCode()
     QCOMPARE(conversation.run(sendSteps), error);
     QVERIFY(peer.sent() < 10 * 1024 * 1024); // stopped reading long before the end
     QVERIFY(!client.isConnected());
+}
+
+void tst_SmtpClient::serverWithoutEhloIsGreetedWithHelo()
+{
+    HostilePeer peer{HostilePeer::NoEhlo};
+    SmtpClient client;
+    address(client, QStringLiteral("127.0.0.1"), peer.port());
+    Conversation conversation(client);
+    QCOMPARE(conversation.run({SmtpClient::Connect, SmtpClient::Helo, SmtpClient::MailFrom}), 0);
+    QVERIFY(conversation.responses.contains(QStringLiteral("502 5.5.1 command not recognised")));
+    QCOMPARE(SmtpClient::portNumber(QStringLiteral("smtp")), 25);
+    QCOMPARE(SmtpClient::portNumber(QStringLiteral(" 2525 ")), 2525);
+    QCOMPARE(SmtpClient::portNumber(QStringLiteral("70000")), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_SmtpClient)
