@@ -1,0 +1,323 @@
+#include "RichRuler.h"
+
+#include "MeasureUnit.h"
+#include "RichEdit.h"
+#include "RichFormat.h"
+#include "UndoKinds.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double grabDistance = 5.0; // pixels around a marker that pick it up
+
+double twipsPerUnit(RichRuler::Unit unit)
+{
+    return unit == RichRuler::Unit::Inches ? Twips::perInch : Twips::perCentimetre;
+}
+
+QPainterPath triangle(double x, double baseY, double tipY)
+{
+    QPainterPath path;
+    path.moveTo(x - 4, baseY);
+    path.lineTo(x + 4, baseY);
+    path.lineTo(x, tipY);
+    path.closeSubpath();
+    return path;
+}
+
+} // namespace
+
+RichRuler::RichRuler(QWidget *parent)
+    : QWidget(parent)
+    , m_unit(measureUnit() == MeasureUnit::Centimetres ? Unit::Centimetres : Unit::Inches)
+{
+    setMouseTracking(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(28);
+}
+
+QSize RichRuler::sizeHint() const
+{
+    return {600, 28};
+}
+
+void RichRuler::setEditor(RichEdit *editor)
+{
+    if (m_editor)
+        disconnect(m_editor, nullptr, this, nullptr);
+    m_editor = editor;
+    if (!editor)
+        return;
+    const auto refresh = [this] {
+        update();
+    };
+    connect(editor, &RichEdit::viewChanged, this, refresh);
+    connect(editor, &QTextEdit::cursorPositionChanged, this, refresh);
+    connect(editor->document(), &QTextDocument::contentsChanged, this, refresh);
+    update();
+}
+
+void RichRuler::setUnit(Unit unit)
+{
+    m_unit = unit;
+    update();
+}
+
+QTextBlockFormat RichRuler::currentFormat() const
+{
+    return m_editor ? m_editor->textCursor().blockFormat() : QTextBlockFormat();
+}
+
+int RichRuler::leftIndentTwips() const
+{
+    return RichFormat::pixelsToTwips(currentFormat().leftMargin());
+}
+
+int RichRuler::firstLineIndentTwips() const
+{
+    const QTextBlockFormat format = currentFormat();
+    return RichFormat::pixelsToTwips(format.leftMargin() + format.textIndent());
+}
+
+int RichRuler::rightIndentTwips() const
+{
+    return RichFormat::pixelsToTwips(currentFormat().rightMargin());
+}
+
+QList<int> RichRuler::tabStopsTwips() const
+{
+    QList<int> stops;
+    const QTextBlockFormat format = currentFormat();
+    for (const QTextOption::Tab &tab : format.tabPositions())
+        stops << RichFormat::pixelsToTwips(format.leftMargin() + tab.position);
+    return stops;
+}
+
+double RichRuler::xForTwips(double twips) const
+{
+    if (!m_editor)
+        return 0;
+    const double zoom = m_editor->zooming() / 100.0;
+    const QPoint origin = mapFromGlobal(m_editor->viewport()->mapToGlobal(QPoint(0, 0)));
+    const double margin = RichFormat::twipsToPixels(m_editor->pageLayout().leftMargin);
+    return origin.x() + m_editor->paperLeftInViewport()
+           + (margin + RichFormat::twipsToPixels(twips)) * zoom;
+}
+
+double RichRuler::twipsForX(double x) const
+{
+    const double zero = xForTwips(0);
+    const double one = xForTwips(Twips::perInch);
+    return (x - zero) / (one - zero) * Twips::perInch;
+}
+
+// Markers land on eighths of an inch or quarter centimetres.
+int RichRuler::snapped(double twips) const
+{
+    const double step = twipsPerUnit(m_unit) / (m_unit == Unit::Inches ? 16.0 : 4.0);
+    return int(std::lround(std::round(twips / step) * step));
+}
+
+// The right indent is measured from the right margin, so it snaps from there.
+int RichRuler::snappedMarker(double twips) const
+{
+    if (m_dragging != Marker::Right || !m_editor)
+        return snapped(twips);
+    const PageLayout page = m_editor->pageLayout();
+    const int textWidth = page.paperWidth - page.leftMargin - page.rightMargin;
+    return textWidth - snapped(textWidth - twips);
+}
+
+void RichRuler::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    if (!m_editor)
+        return;
+    drawScale(painter);
+    drawMarkers(painter);
+}
+
+void RichRuler::drawScale(QPainter &painter) const
+{
+    const PageLayout page = m_editor->pageLayout();
+    const double textWidth = page.paperWidth - page.leftMargin - page.rightMargin;
+    const double paperLeft = xForTwips(-page.leftMargin);
+    const double paperRight = xForTwips(textWidth + page.rightMargin);
+    const QRectF band(paperLeft, 4, paperRight - paperLeft, height() - 10);
+    painter.fillRect(band, QColor(200, 200, 200)); // the margins
+    painter.fillRect(
+            QRectF(xForTwips(0), band.top(), xForTwips(textWidth) - xForTwips(0), band.height()),
+            Qt::white);
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(band);
+
+    const double unitTwips = twipsPerUnit(m_unit);
+    const int divisions = m_unit == Unit::Inches ? 8 : 4;
+    const double pixelsPerUnit = xForTwips(unitTwips) - xForTwips(0);
+    QFont font = painter.font();
+    font.setPixelSize(9);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const int first = int(std::floor(-page.leftMargin / unitTwips * divisions));
+    const int last = int(std::ceil((textWidth + page.rightMargin) / unitTwips * divisions));
+    for (int i = first; i <= last; ++i) {
+        const double x = xForTwips(i * unitTwips / divisions);
+        if (x < band.left() || x > band.right())
+            continue;
+        if (i % divisions == 0) {
+            if (i != 0 && pixelsPerUnit > 14) {
+                const QString number = QString::number(std::abs(i / divisions));
+                painter.drawText(
+                        QRectF(x - 10, band.top(), 20, band.height()), Qt::AlignCenter, number);
+            }
+            continue;
+        }
+        const double length = i % (divisions / 2) == 0 ? 4.0 : 2.0;
+        if (pixelsPerUnit / divisions < 3 && length < 4)
+            continue;
+        const double middle = band.center().y();
+        painter.drawLine(QPointF(x, middle - length / 2), QPointF(x, middle + length / 2));
+    }
+}
+
+void RichRuler::drawMarkers(QPainter &painter) const
+{
+    const PageLayout page = m_editor->pageLayout();
+    const double textWidth = page.paperWidth - page.leftMargin - page.rightMargin;
+    const double top = 4;
+    const double bottom = height() - 6;
+    double firstX = xForTwips(firstLineIndentTwips());
+    double leftX = xForTwips(leftIndentTwips());
+    double rightX = xForTwips(textWidth - rightIndentTwips());
+    if (m_dragging == Marker::FirstLine)
+        firstX = m_dragX;
+    else if (m_dragging == Marker::Left) {
+        firstX += m_dragX - leftX;
+        leftX = m_dragX;
+    } else if (m_dragging == Marker::Right)
+        rightX = m_dragX;
+
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::black);
+    painter.setBrush(QColor(230, 230, 230));
+    painter.drawPath(triangle(firstX, top, top + 6));
+    painter.drawPath(triangle(leftX, bottom, bottom - 6));
+    painter.drawPath(triangle(rightX, bottom, bottom - 6));
+
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QList<int> tabs = tabStopsTwips();
+    for (int i = 0; i < tabs.size(); ++i) {
+        if (m_dragging == Marker::Tab && i == m_dragTab && m_dragOff)
+            continue;
+        const double x
+                = m_dragging == Marker::Tab && i == m_dragTab ? m_dragX : xForTwips(tabs.at(i));
+        painter.drawLine(QPointF(x, bottom - 6), QPointF(x, bottom));
+        painter.drawLine(QPointF(x, bottom), QPointF(x + 5, bottom));
+    }
+}
+
+void RichRuler::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_editor || event->button() != Qt::LeftButton)
+        return;
+    const double x = event->position().x();
+    const double y = event->position().y();
+    const PageLayout page = m_editor->pageLayout();
+    const double textWidth = page.paperWidth - page.leftMargin - page.rightMargin;
+    const bool upper = y < height() / 2.0;
+    m_dragTab = -1;
+    const QList<int> tabs = tabStopsTwips();
+    if (upper && std::abs(x - xForTwips(firstLineIndentTwips())) <= grabDistance)
+        m_dragging = Marker::FirstLine;
+    else if (!upper && std::abs(x - xForTwips(leftIndentTwips())) <= grabDistance)
+        m_dragging = Marker::Left;
+    else if (!upper && std::abs(x - xForTwips(textWidth - rightIndentTwips())) <= grabDistance)
+        m_dragging = Marker::Right;
+    else {
+        for (int i = 0; i < tabs.size(); ++i)
+            if (std::abs(x - xForTwips(tabs.at(i))) <= grabDistance)
+                m_dragTab = i;
+        if (m_dragTab < 0 && (x < xForTwips(0) || x > xForTwips(textWidth)))
+            return; // outside the text: nothing to pick up or add
+        m_dragging = Marker::Tab;
+        if (m_dragTab < 0) {
+            // A click on the scale adds a left tab stop there.
+            m_dragTab = int(tabs.size());
+            applyDrag(x, false);
+            m_dragTab = int(tabStopsTwips().indexOf(snapped(twipsForX(x))));
+        }
+    }
+    m_dragX = x;
+    m_dragOff = false;
+    update();
+}
+
+void RichRuler::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging == Marker::None)
+        return;
+    m_dragX = xForTwips(snappedMarker(twipsForX(event->position().x())));
+    m_dragOff = event->position().y() < -10 || event->position().y() > height() + 10;
+    update();
+}
+
+void RichRuler::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragging == Marker::None)
+        return;
+    const bool off = event->position().y() < -10 || event->position().y() > height() + 10;
+    applyDrag(event->position().x(), off);
+    m_dragging = Marker::None;
+    m_dragTab = -1;
+    update();
+}
+
+// Writes the dragged marker into every selected paragraph.
+void RichRuler::applyDrag(double x, bool removeTab)
+{
+    const PageLayout page = m_editor->pageLayout();
+    const int textWidth = page.paperWidth - page.leftMargin - page.rightMargin;
+    const int twips = std::clamp(snappedMarker(twipsForX(x)), 0, textWidth);
+    const QTextBlockFormat current = currentFormat();
+    QTextBlockFormat change;
+    switch (m_dragging) {
+    case Marker::FirstLine:
+        change.setTextIndent(RichFormat::twipsToPixels(twips) - current.leftMargin());
+        break;
+    case Marker::Left:
+        change.setLeftMargin(RichFormat::twipsToPixels(twips));
+        break;
+    case Marker::Right:
+        change.setRightMargin(RichFormat::twipsToPixels(textWidth - twips));
+        break;
+    case Marker::Tab: {
+        QList<QTextOption::Tab> tabs = current.tabPositions();
+        if (m_dragTab >= 0 && m_dragTab < tabs.size())
+            tabs.removeAt(m_dragTab);
+        if (!removeTab)
+            tabs.append(QTextOption::Tab(RichFormat::twipsToPixels(twips) - current.leftMargin(),
+                                         QTextOption::LeftTab));
+        std::sort(
+                tabs.begin(), tabs.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) {
+                    return a.position < b.position;
+                });
+        change.setTabPositions(tabs);
+        break;
+    }
+    case Marker::None:
+        return;
+    }
+    QTextCursor cursor = m_editor->textCursor();
+    m_editor->setPendingUndoKind(UndoKinds::ParagraphModification);
+    cursor.mergeBlockFormat(change);
+}

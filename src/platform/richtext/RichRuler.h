@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class RichEdit;
+class QTextBlockFormat;
+
+// The ruler above the editing control: inches or centimetres counted from the left margin,
+// the page margins, and the current paragraph's indents and tab stops. Dragging a marker
+// changes the selected paragraphs; a click on the scale adds a tab stop, dragging one off
+// the ruler removes it.
+class RichRuler : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Unit { Inches, Centimetres };
+    enum class Marker { None, FirstLine, Left, Right, Tab };
+
+    explicit RichRuler(QWidget *parent = nullptr);
+
+    void setEditor(RichEdit *editor);
+    RichEdit *editor() const { return m_editor; }
+
+    Unit unit() const { return m_unit; }
+    void setUnit(Unit unit);
+
+    // Marker positions in twips from the left page margin, as the ruler shows them.
+    int firstLineIndentTwips() const;
+    int leftIndentTwips() const;
+    int rightIndentTwips() const; // from the right page margin
+    QList<int> tabStopsTwips() const;
+
+    // The ruler's x coordinate of a distance from the left margin, and back.
+    double xForTwips(double twips) const;
+    double twipsForX(double x) const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QTextBlockFormat currentFormat() const;
+    int snapped(double twips) const;
+    int snappedMarker(double twips) const;
+    void applyDrag(double x, bool removeTab);
+    void drawScale(QPainter &painter) const;
+    void drawMarkers(QPainter &painter) const;
+
+    QPointer<RichEdit> m_editor;
+    Unit m_unit = Unit::Inches;
+    Marker m_dragging = Marker::None;
+    int m_dragTab = -1; // index of the dragged tab stop
+    double m_dragX = 0;
+    bool m_dragOff = false;
+};

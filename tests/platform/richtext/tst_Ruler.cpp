@@ -1,0 +1,209 @@
+#include "MeasureUnit.h"
+#include "RichEdit.h"
+#include "RichFormat.h"
+#include "RichRuler.h"
+#include "TestEnvironment.h"
+
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+class tst_Ruler : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void unitFromMeasureUnit();
+    void scaleFollowsZoomAndScroll();
+    void markersShowCurrentParagraph();
+    void dragIndentMarkers_data();
+    void dragIndentMarkers();
+    void tabStopsAddMoveRemove();
+    void finalCheck();
+
+private:
+    void drag(double fromX, double fromY, double toX, double toY);
+    TestEnvironment *m_env = nullptr;
+    QWidget *m_window = nullptr;
+    RichEdit *m_edit = nullptr;
+    RichRuler *m_ruler = nullptr;
+};
+
+void tst_Ruler::init()
+{
+    m_env = new TestEnvironment;
+    setMeasureUnit(MeasureUnit::Inches);
+    m_window = new QWidget;
+    auto *layout = new QVBoxLayout(m_window);
+    m_ruler = new RichRuler(m_window);
+    m_ruler->setObjectName(QStringLiteral("WPRuler1"));
+    m_edit = new RichEdit(m_window);
+    layout->addWidget(m_ruler);
+    layout->addWidget(m_edit);
+    m_ruler->setEditor(m_edit);
+    m_window->resize(1000, 600);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_edit->setPlainText(QStringLiteral("First paragraph\nSecond paragraph\nThird"));
+    m_edit->moveCursor(QTextCursor::Start);
+}
+
+void tst_Ruler::cleanup()
+{
+    delete m_window;
+    delete m_env;
+    setMeasureUnit(MeasureUnit::Inches);
+}
+
+void tst_Ruler::drag(double fromX, double fromY, double toX, double toY)
+{
+    const QPointF from(fromX, fromY);
+    const QPointF to(toX, toY);
+    QMouseEvent press(QEvent::MouseButtonPress,
+                      from,
+                      m_ruler->mapToGlobal(from),
+                      Qt::LeftButton,
+                      Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(m_ruler, &press);
+    QMouseEvent move(QEvent::MouseMove,
+                     to,
+                     m_ruler->mapToGlobal(to),
+                     Qt::NoButton,
+                     Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(m_ruler, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease,
+                        to,
+                        m_ruler->mapToGlobal(to),
+                        Qt::LeftButton,
+                        Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(m_ruler, &release);
+}
+
+void tst_Ruler::unitFromMeasureUnit()
+{
+    setMeasureUnit(MeasureUnit::Centimetres);
+    RichRuler centimetres;
+    QCOMPARE(centimetres.unit(), RichRuler::Unit::Centimetres);
+    setMeasureUnit(MeasureUnit::Twips); // the ruler knows only inches and centimetres
+    RichRuler inches;
+    QCOMPARE(inches.unit(), RichRuler::Unit::Inches);
+    QCOMPARE(m_ruler->height(), 28);
+}
+
+void tst_Ruler::scaleFollowsZoomAndScroll()
+{
+    const double inch = m_ruler->xForTwips(1440) - m_ruler->xForTwips(0);
+    QCOMPARE(inch, 96.0);
+    // The left margin lies under the text's left edge in the editor.
+    const QPoint textLeft = m_edit->viewport()->mapTo(
+            m_window,
+            m_edit->documentToViewport(QPointF(RichFormat::twipsToPixels(1880), 0)).toPoint());
+    const QPoint rulerZero = m_ruler->mapTo(m_window, QPoint(int(m_ruler->xForTwips(0)), 0));
+    QVERIFY(qAbs(textLeft.x() - rulerZero.x()) <= 1);
+    m_edit->setZooming(200);
+    QCOMPARE(m_ruler->xForTwips(1440) - m_ruler->xForTwips(0), 192.0);
+    const double before = m_ruler->xForTwips(0);
+    QVERIFY(m_edit->horizontalScrollBar()->maximum() > 0);
+    m_edit->horizontalScrollBar()->setValue(100);
+    QCOMPARE(m_ruler->xForTwips(0), before - 100);
+    QCOMPARE(qRound(m_ruler->twipsForX(m_ruler->xForTwips(720))), 720);
+}
+
+void tst_Ruler::markersShowCurrentParagraph()
+{
+    QTextBlockFormat format;
+    format.setLeftMargin(RichFormat::twipsToPixels(720));
+    format.setTextIndent(RichFormat::twipsToPixels(360));
+    format.setRightMargin(RichFormat::twipsToPixels(1440));
+    format.setTabPositions(
+            {QTextOption::Tab(RichFormat::twipsToPixels(1440), QTextOption::LeftTab)});
+    QTextCursor cursor(m_edit->document()->findBlockByNumber(1));
+    cursor.setBlockFormat(format);
+    QCOMPARE(m_ruler->leftIndentTwips(), 0);
+    QVERIFY(m_ruler->tabStopsTwips().isEmpty());
+    m_edit->setTextCursor(cursor);
+    QCOMPARE(m_ruler->leftIndentTwips(), 720);
+    QCOMPARE(m_ruler->firstLineIndentTwips(), 1080);
+    QCOMPARE(m_ruler->rightIndentTwips(), 1440);
+    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>{2160});
+    // Painted without trouble at both units.
+    m_ruler->setUnit(RichRuler::Unit::Centimetres);
+    QVERIFY(!m_ruler->grab().isNull());
+}
+
+void tst_Ruler::dragIndentMarkers_data()
+{
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<int>("fromTwips");
+    QTest::addColumn<int>("toTwips");
+    QTest::newRow("first line") << "first" << 0 << 720;
+    QTest::newRow("left") << "left" << 0 << 1440;
+    QTest::newRow("right") << "right" << 8480 << 7040; // text width 12240 - 2 * 1880
+}
+
+void tst_Ruler::dragIndentMarkers()
+{
+    QFETCH(QString, marker);
+    QFETCH(int, fromTwips);
+    QFETCH(int, toTwips);
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(cursor); // the first two paragraphs
+    const double y = marker == "first" ? 5 : m_ruler->height() - 8;
+    drag(m_ruler->xForTwips(fromTwips), y, m_ruler->xForTwips(toTwips) + 1, y);
+    for (int i : {0, 1}) {
+        const QTextBlockFormat format = m_edit->document()->findBlockByNumber(i).blockFormat();
+        if (marker == "first") {
+            QCOMPARE(RichFormat::pixelsToTwips(format.textIndent()), 720);
+            QCOMPARE(format.leftMargin(), 0.0);
+        } else if (marker == "left") {
+            QCOMPARE(RichFormat::pixelsToTwips(format.leftMargin()), 1440);
+            QCOMPARE(format.textIndent(), 0.0);
+        } else {
+            QCOMPARE(RichFormat::pixelsToTwips(format.rightMargin()), 1440);
+        }
+    }
+    QCOMPARE(m_edit->document()->findBlockByNumber(2).blockFormat().leftMargin(), 0.0);
+    QCOMPARE(m_edit->document()->findBlockByNumber(2).blockFormat().textIndent(), 0.0);
+    QCOMPARE(RichEdit::undoKindName(m_edit->undoKind()), QStringLiteral("Paragraph Modification"));
+    m_edit->undo();
+    QCOMPARE(m_edit->document()->firstBlock().blockFormat().leftMargin(), 0.0);
+    QCOMPARE(m_edit->document()->firstBlock().blockFormat().textIndent(), 0.0);
+}
+
+void tst_Ruler::tabStopsAddMoveRemove()
+{
+    const double y = m_ruler->height() / 2.0 + 2;
+    // A click adds a tab stop at the nearest sixteenth of an inch.
+    drag(m_ruler->xForTwips(1440) + 2, y, m_ruler->xForTwips(1440) + 2, y);
+    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>{1440});
+    drag(m_ruler->xForTwips(2880), y, m_ruler->xForTwips(2880), y);
+    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>({1440, 2880}));
+    // Dragging moves it.
+    drag(m_ruler->xForTwips(1440), y, m_ruler->xForTwips(4320), y);
+    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>({2880, 4320}));
+    // The text follows the stop.
+    m_edit->moveCursor(QTextCursor::StartOfBlock);
+    m_edit->textCursor().insertText(QStringLiteral("\t"));
+    const QTextLine line = m_edit->document()->firstBlock().layout()->lineAt(0);
+    QCOMPARE(qRound(line.cursorToX(1)), qRound(RichFormat::twipsToPixels(2880)));
+    // Dragging off the ruler removes it.
+    drag(m_ruler->xForTwips(2880), y, m_ruler->xForTwips(2880), m_ruler->height() + 40);
+    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>{4320});
+}
+
+void tst_Ruler::finalCheck()
+{
+    delete m_window;
+    m_window = nullptr;
+    QVERIFY(noVisibleTopLevelWindows());
+}
+
+QTEST_MAIN(tst_Ruler)
+#include "tst_Ruler.moc"
