@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextTable>
+#include <private/qtextdocument_p.h>
 
 #include <string_view>
 #include <unordered_map>
@@ -445,7 +446,7 @@ private:
     void appendText(QStringView text);
     void appendNormal(QStringView text);
     void flushText();
-    QTextCharFormat charFormat(const CharProps &props);
+    const QTextCharFormat &charFormat(const CharProps &props);
     QTextBlockFormat blockFormat(const ParaProps &props) const;
     const CodePageDecoder &currentDecoder();
     void updateDecoder();
@@ -502,6 +503,8 @@ private:
     bool m_haveFormat = false;
     CharProps m_formatProps;
     QTextCharFormat m_format;
+    int m_formatIndex = -1; // m_format's index in m_formatIndexDocument's format collection
+    const QTextDocument *m_formatIndexDocument = nullptr;
     QStringList m_pendingBookmarks;
     QString m_collected; // text of a bookmark name
 
@@ -526,6 +529,8 @@ void Parser::run()
     Output body;
     body.document = &m_document;
     body.cursor = QTextCursor(&m_document);
+    // One edit block for the whole read: Qt then lays nothing out while text arrives.
+    body.cursor.beginEditBlock();
     m_outputs.push_back(body);
     m_colors.clear();
 
@@ -806,7 +811,7 @@ void Parser::appendNormal(QStringView text)
     m_text.append(text);
 }
 
-QTextCharFormat Parser::charFormat(const CharProps &props)
+const QTextCharFormat &Parser::charFormat(const CharProps &props)
 {
     if (m_haveFormat && m_formatProps == props)
         return m_format;
@@ -849,7 +854,8 @@ QTextCharFormat Parser::charFormat(const CharProps &props)
     m_haveFormat = true;
     m_formatProps = props;
     m_format = format;
-    return format;
+    m_formatIndex = -1;
+    return m_format;
 }
 
 void Parser::flushText()
@@ -857,16 +863,36 @@ void Parser::flushText()
     if (m_text.isEmpty())
         return;
     prepareContent();
-    QTextCharFormat format = charFormat(m_textProps);
+    if (m_textProps.field >= 0)
+        m_fields[size_t(m_textProps.field)].resultHasText = true;
+    // Characters that the document keeps for its own structure never come in as text.
+    for (QChar &c : m_text) {
+        const char16_t unit = c.unicode();
+        if (unit == QChar::ParagraphSeparator)
+            c = QChar::LineSeparator;
+        else if (unit == QChar::ObjectReplacementCharacter || unit == 0xFDD0 || unit == 0xFDD1)
+            c = QChar::ReplacementCharacter;
+    }
+    Output &o = out();
+    QTextDocumentPrivate *document = QTextDocumentPrivate::get(o.document);
+    int formatIndex;
     if (!m_pendingBookmarks.isEmpty()) {
+        QTextCharFormat format = charFormat(m_textProps);
         format.setAnchor(true);
         format.setAnchorNames(m_pendingBookmarks);
         m_pendingBookmarks.clear();
+        formatIndex = document->formatCollection()->indexForFormat(format);
+    } else {
+        const QTextCharFormat &format = charFormat(m_textProps);
+        if (m_formatIndexDocument != o.document || m_formatIndex < 0) {
+            m_formatIndex = document->formatCollection()->indexForFormat(format);
+            m_formatIndexDocument = o.document;
+        }
+        formatIndex = m_formatIndex;
     }
-    if (m_textProps.field >= 0)
-        m_fields[size_t(m_textProps.field)].resultHasText = true;
-    out().cursor.insertText(m_text, format);
-    out().blockHasContent = true;
+    // Straight into the document's text: QTextCursor would hash the format for every run.
+    document->insert(o.cursor.position(), m_text, formatIndex);
+    o.blockHasContent = true;
     m_text.clear();
 }
 
@@ -1081,6 +1107,7 @@ void Parser::finishOutput()
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         o.cursor.setBlockFormat(format);
     }
+    o.cursor.endEditBlock();
 }
 
 void Parser::handleSymbol(int symbol)
@@ -1412,6 +1439,7 @@ bool Parser::handleDestination(Word word, int param)
         Output output;
         output.document = target;
         output.cursor = QTextCursor(target);
+        output.cursor.beginEditBlock();
         output.depth = depth();
         m_outputs.push_back(output);
         s.para = ParaProps();
