@@ -138,7 +138,10 @@ void RichEdit::setUpView()
     connect(m_document->documentLayout(),
             &QAbstractTextDocumentLayout::documentSizeChanged,
             this,
-            [this] { adjustScrollBars(); });
+            [this](const QSizeF &size) {
+                m_view->documentSize = size;
+                adjustScrollBars();
+            });
     connect(m_document, &RichDocument::pageLayoutChanged, this, [this] { applyPageGeometry(); });
     // Qt reports the change while the document is still inside it: margins are put back later.
     connect(m_document, &QTextDocument::contentsChange, this, [this] {
@@ -242,7 +245,9 @@ void RichEdit::adjustScrollBars()
     if (!m_view)
         return;
     const double z = scale(m_view->zoom);
-    const QSizeF size = m_document->documentLayout()->documentSize();
+    if (!m_view->documentSize.isValid())
+        m_view->documentSize = m_document->documentLayout()->documentSize();
+    const QSizeF size = m_view->documentSize;
     const double desk = m_view->wrapToWindow ? 0.0 : PageGeometry::deskGap * z;
     const int contentWidth = int(std::ceil(size.width() * z + 2 * desk));
     const int contentHeight = int(std::ceil(size.height() * z + desk));
@@ -533,7 +538,8 @@ void RichEdit::paintEvent(QPaintEvent *event)
         const QRectF visible(viewportToDocument(event->rect().topLeft()),
                              viewportToDocument(event->rect().bottomRight()));
         const int first = PageGeometry::pageAt(layout, visible.top());
-        const int last = qMin(pageCount() - 1, PageGeometry::pageAt(layout, visible.bottom()));
+        const int laidOut = PageGeometry::pageAt(layout, m_view->documentSize.height() - 1);
+        const int last = qMin(laidOut, PageGeometry::pageAt(layout, visible.bottom()));
         for (int page = first; page <= last; ++page) {
             const QRectF sheet = PageGeometry::sheetRect(layout, page);
             const QRectF shown(documentToViewport(sheet.topLeft()), sheet.size() * z);
@@ -665,7 +671,7 @@ void RichEdit::moveCursorByPage(int direction, bool select)
         return;
     const QPointF target(caret.center().x(), caret.center().y() + direction * step);
     int position = m_document->documentLayout()->hitTest(target, Qt::FuzzyHit);
-    if (direction > 0 && target.y() > m_document->documentLayout()->documentSize().height())
+    if (direction > 0 && target.y() > m_view->documentSize.height())
         position = m_document->characterCount() - 1;
     if (direction < 0 && target.y() < 0)
         position = 0;

@@ -24,6 +24,8 @@ struct RichEdit::View
     int lastLine = -1;
     int lastColumn = -1;
     bool applyingGeometry = false;
+    // The size the layout last reported; it lays out the rest lazily after an edit.
+    QSizeF documentSize;
     bool framePending = false; // the root frame lost the page margins
     bool dropping = false;
     // Picture resizing with the mouse.

@@ -1,0 +1,159 @@
+// Prints how long the editing surface takes for a keystroke, for Page Down with the position
+// report, and for opening and laying out a 200-page document, each with a synchronous repaint.
+// Run: bench_surface [pages] (QT_QPA_PLATFORM=offscreen or under Xvfb).
+#include "DocumentIO.h"
+#include "RichDocument.h"
+#include "RichEdit.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+struct Figures
+{
+    double median;
+    double p95;
+    double worst;
+};
+
+Figures measure(int rounds, const std::function<void()> &step)
+{
+    QList<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        times << timer.nsecsElapsed() / 1e6;
+    }
+    std::sort(times.begin(), times.end());
+    return {times.at(times.size() / 2), times.at(int(times.size() * 0.95)), times.last()};
+}
+
+void print(const char *what, const Figures &figures)
+{
+    std::printf("%-44s median %7.2f ms   p95 %7.2f ms   worst %7.2f ms\n",
+                what,
+                figures.median,
+                figures.p95,
+                figures.worst);
+}
+
+// A letter-like document: paragraphs of varied length, some bold words, a page break every
+// ten pages; written as RTF so opening goes through the reader.
+QByteArray makeDocument(int pages)
+{
+    RichDocument document;
+    QTextCursor cursor(&document);
+    QTextCharFormat plain;
+    plain.setFontFamilies({QStringLiteral("DejaVu Sans")});
+    plain.setFontPointSize(11);
+    QTextCharFormat bold = plain;
+    bold.setFontWeight(QFont::Bold);
+    const int paragraphsPerPage = 9;
+    for (int i = 0; i < pages * paragraphsPerPage; ++i) {
+        if (i > 0)
+            cursor.insertBlock();
+        cursor.insertText(QStringLiteral("Paragraph %1. ").arg(i + 1), bold);
+        const int sentences = 2 + i % 4;
+        for (int s = 0; s < sentences; ++s)
+            cursor.insertText(QStringLiteral("We write to confirm the arrangements made on the "
+                                             "telephone and enclose the papers you asked for. "),
+                              plain);
+    }
+    return DocumentIO::save(document, DocumentIO::Format::Rtf);
+}
+
+void repaint(RichEdit &edit)
+{
+    edit.viewport()->repaint();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("long.rtf"));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return 1;
+        out.write(makeDocument(pages));
+    }
+
+    RichEdit edit;
+    edit.resize(1000, 800);
+    edit.show();
+    if (!QTest::qWaitForWindowExposed(&edit))
+        return 1;
+    edit.setFocus();
+
+    QElapsedTimer open;
+    open.start();
+    edit.loadFromFile(file);
+    const int pageCount = edit.pageCount(); // forces the whole layout
+    repaint(edit);
+    const double openMs = open.nsecsElapsed() / 1e6;
+    std::printf("Document: %d pages, %d paragraphs, %d characters, zoom %d%%\n",
+                pageCount,
+                edit.document()->blockCount(),
+                edit.document()->characterCount(),
+                edit.zooming());
+    std::printf("%-44s %7.1f ms\n", "open and lay out (load, layout, paint)", openMs);
+
+    int reports = 0;
+    QObject::connect(&edit, &RichEdit::cursorLineChanged, &edit, [&](int, int) { ++reports; });
+
+    const auto placeAt = [&](int page) {
+        QTextCursor cursor = edit.textCursor();
+        cursor.setPosition(edit.pageStartPosition(page));
+        cursor.movePosition(QTextCursor::EndOfWord);
+        edit.setTextCursor(cursor);
+        app.processEvents();
+    };
+    const auto typeOne = [&] {
+        QTest::keyClick(&edit, Qt::Key_X);
+        repaint(edit);
+    };
+    placeAt(0);
+    print("keystroke + repaint, page 1", measure(200, typeOne));
+    placeAt(pageCount / 2);
+    print("keystroke + repaint, middle page", measure(200, typeOne));
+    placeAt(pageCount - 1);
+    print("keystroke + repaint, last page", measure(200, typeOne));
+    placeAt(pageCount / 2);
+    const auto enter = [&] {
+        QTest::keyClick(&edit, Qt::Key_Return);
+        repaint(edit);
+    };
+    print("new paragraph + repaint, middle page", measure(50, enter));
+
+    placeAt(0);
+    reports = 0;
+    const Figures pageDown = measure(150, [&] {
+        QTest::keyClick(&edit, Qt::Key_PageDown);
+        repaint(edit);
+    });
+    print("Page Down + position report + repaint", pageDown);
+    std::printf("  (%d line reports for 150 Page Down; cursor on page %d, line %d)\n",
+                reports,
+                edit.cursorPage(),
+                edit.cursorLine());
+
+    edit.setZooming(75);
+    placeAt(pageCount / 2);
+    print("keystroke + repaint at 75%, middle page", measure(100, typeOne));
+    return 0;
+}
