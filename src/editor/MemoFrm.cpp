@@ -48,6 +48,7 @@ TMemoForm::TMemoForm(QWidget *parent)
     buildToolPanels();
     buildStatusBar();
     connect(WPRichText1, &RichEdit::changed, this, guarded([this] { WPRichText1Change(); }));
+    bindViewEvents();
     ErrorReport::run([this] { FormCreate(); });
 }
 

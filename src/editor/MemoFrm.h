@@ -8,6 +8,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -76,9 +77,15 @@ public:
     void InsertTime1Click();
     void Symbol1Click();
     void ChangeFontDialog1Click();
+    void Find1Click();
+    void Replace1Click();
+    void Contents1Click();
+    void ZoomStep(bool zoomIn);
+    bool HandleEditorShortcut(const QKeyEvent &key);
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -92,6 +99,17 @@ private:
     void SaveWithControl();
     void ViewToggleClick();
 
+    void bindViewEvents();
+    QComboBox *cmboZoom() const;
+    void FormKeyDown(const QKeyEvent &key);
+    bool FormKeyPress(const QKeyEvent &key);
+    bool WPComboBox4KeyPress(const QKeyEvent &key);
+    void cmboZoomChange();
+    void ZoomMenuClick(QAction *item);
+    void WPRichText1YPosChanged(int page, int line);
+    void WPRichText1XPosChanged(int position);
+    void WPRichText1UNDOKindChanged(int kind);
+    void WPRichText1EndDrag();
     void buildStatusBar();
     void buildToolPanels();
     void PlaceWindowCentred();
@@ -106,6 +124,7 @@ private:
     QLabel *stInsert = nullptr;
     QLabel *stFileName = nullptr;
     int m_windowState = 0;
+    int m_undoKind = 0;
 };
 
 extern QPointer<TMemoForm> MemoForm;

@@ -76,6 +76,7 @@ private slots:
     void invalidUtf8HostTextIsReadAsWindows1252();
     void firstStartProvidesHostFiles();
     void laterStartCopiesNothing();
+    void hostWithoutFilesStartsQuietly();
     void typingSetsModifiedState();
     void closeAsksToSave_data();
     void closeAsksToSave();
@@ -256,6 +257,16 @@ void tst_MemoForm::laterStartCopiesNothing()
     QVERIFY(!QFile::exists(templates + "BUSIN1.TPT"));
     QCOMPARE(TestEnvironment::readFile(m_environment->dataDir() + "ADDICT.THR"),
              QByteArray("user thesaurus"));
+    QVERIFY(!QFile::exists(m_environment->dataDir() + "American.dct"));
+}
+
+void tst_MemoForm::hostWithoutFilesStartsQuietly()
+{
+    TestEnvironment::removeHostFiles();
+    start(sampleAddress, smNewLetter);
+    QVERIFY(MemoForm && MemoForm->isVisible());
+    QVERIFY(QDir(m_environment->dataDir() + "TEMPLATE").exists());
+    QVERIFY(QDir(m_environment->dataDir() + "TEMPLATE").isEmpty());
     QVERIFY(!QFile::exists(m_environment->dataDir() + "American.dct"));
 }
 

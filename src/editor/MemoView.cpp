@@ -1,0 +1,240 @@
+// The editor window's keys, zoom, status items, undo caption and help.
+#include "MemoFrm.h"
+
+#include "EditGlob.h"
+#include "ErrorReport.h"
+#include "RichEdit.h"
+#include "ScribletError.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+constexpr int zoomStepSize = 25;
+} // namespace
+
+void TMemoForm::bindViewEvents()
+{
+    WPRichText1->installEventFilter(this);
+    QComboBox *zoom = cmboZoom();
+    zoom->lineEdit()->installEventFilter(this);
+    connect(zoom, &QComboBox::activated, this, guarded([this] { cmboZoomChange(); }));
+    connect(zoom->lineEdit(), &QLineEdit::returnPressed, this, guarded([this] {
+                cmboZoomChange();
+            }));
+    const auto zoomItems = action(QStringLiteral("Zoom1"))->menu()->actions();
+    for (QAction *item : zoomItems)
+        connect(item, &QAction::triggered, this, guarded([this, item] { ZoomMenuClick(item); }));
+    connect(WPRichText1, &RichEdit::cursorLineChanged, this, [this](int page, int line) {
+        WPRichText1YPosChanged(page, line);
+    });
+    connect(WPRichText1, &RichEdit::cursorColumnChanged, this, [this](int position) {
+        WPRichText1XPosChanged(position);
+    });
+    connect(WPRichText1, &RichEdit::undoKindChanged, this, [this](int kind) {
+        WPRichText1UNDOKindChanged(kind);
+    });
+    connect(WPRichText1, &RichEdit::endDrag, this, [this] { WPRichText1EndDrag(); });
+}
+
+QComboBox *TMemoForm::cmboZoom() const
+{
+    return findChild<QComboBox *>(QStringLiteral("cmboZoom"));
+}
+
+bool TMemoForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    bool consumed = false;
+    if (watched == cmboZoom()->lineEdit()) {
+        consumed = WPComboBox4KeyPress(*key);
+    } else if (watched == WPRichText1) {
+        ErrorReport::run([&] {
+            FormKeyDown(*key);
+            consumed = HandleEditorShortcut(*key) || FormKeyPress(*key);
+        });
+    }
+    return consumed || QMainWindow::eventFilter(watched, event);
+}
+
+void TMemoForm::FormKeyDown(const QKeyEvent &key)
+{
+    if (key.key() == Qt::Key_Insert && key.modifiers() == Qt::NoModifier)
+        ShowInsertMode(!WPRichText1->insertMode());
+}
+
+bool TMemoForm::FormKeyPress(const QKeyEvent &key)
+{
+    if (!(key.modifiers() & Qt::ControlModifier) || (key.modifiers() & Qt::KeypadModifier))
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Space:
+        return true;
+    case Qt::Key_Plus:
+        ZoomStep(true);
+        return true;
+    case Qt::Key_Minus:
+        ZoomStep(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
+static void toggleCharacterAttribute(RichEdit &editor, Qt::Key key)
+{
+    const QTextCharFormat current = editor.currentCharFormat();
+    QTextCharFormat change;
+    if (key == Qt::Key_B)
+        change.setFontWeight(current.fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);
+    else if (key == Qt::Key_I)
+        change.setFontItalic(!current.fontItalic());
+    else
+        change.setFontUnderline(!current.fontUnderline());
+    editor.mergeCurrentCharFormat(change);
+}
+
+bool TMemoForm::HandleEditorShortcut(const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    if (!(modifiers & Qt::ControlModifier))
+        return false;
+    switch (key.key()) {
+    case Qt::Key_B:
+    case Qt::Key_I:
+    case Qt::Key_U:
+        toggleCharacterAttribute(*WPRichText1, Qt::Key(key.key()));
+        return true;
+    case Qt::Key_E:
+        WPRichText1->setAlignment(Qt::AlignHCenter);
+        return false;
+    case Qt::Key_J:
+        WPRichText1->setAlignment(Qt::AlignJustify);
+        return false;
+    case Qt::Key_L:
+        WPRichText1->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        return false;
+    case Qt::Key_R:
+        WPRichText1->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        return false;
+    case Qt::Key_F:
+        if (modifiers & Qt::ShiftModifier)
+            ChangeFontDialog1Click();
+        else
+            Find1Click();
+        return false;
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+        if (modifiers & Qt::KeypadModifier) {
+            ZoomStep(key.key() == Qt::Key_Plus);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TMemoForm::ZoomStep(bool zoomIn)
+{
+    int zoom = WPRichText1->zooming();
+    if (zoomIn)
+        zoom += zoomStepSize;
+    else if (zoom > zoomStepSize)
+        zoom -= zoomStepSize;
+    WPRichText1->setZooming(zoom);
+    cmboZoom()->setCurrentText(QString::number(zoom));
+    WPRichText1->setFocus();
+}
+
+bool TMemoForm::WPComboBox4KeyPress(const QKeyEvent &key)
+{
+    const QString typed = key.text();
+    if (typed.isEmpty() || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+        return false;
+    return !typed.at(0).isDigit();
+}
+
+void TMemoForm::cmboZoomChange()
+{
+    const QString text = cmboZoom()->currentText();
+    bool isNumber = false;
+    const int zoom = text.toInt(&isNumber);
+    if (!isNumber)
+        throw ScribletError(u'\'' + text + QStringLiteral("' is not a valid integer value"));
+    WPRichText1->setZooming(zoom);
+    WPRichText1->setFocus();
+}
+
+void TMemoForm::ZoomMenuClick(QAction *item)
+{
+    WPRichText1->setZooming(item->text().remove(u'&').toInt());
+    WPRichText1->setFocus();
+}
+
+void TMemoForm::WPRichText1YPosChanged(int page, int line)
+{
+    stPage->setText(QStringLiteral("Page: ") + QString::number(page));
+    stLine->setText(QStringLiteral("Line: ") + QString::number(line));
+}
+
+void TMemoForm::WPRichText1XPosChanged(int position)
+{
+    stNum->setText(QStringLiteral("Pos: ") + QString::number(position));
+}
+
+void TMemoForm::WPRichText1UNDOKindChanged(int kind)
+{
+    // Only a real change counts: the form's "&Undo" stays until the first undoable action.
+    if (kind == m_undoKind)
+        return;
+    m_undoKind = kind;
+    QAction *undo = action(QStringLiteral("Undo1"));
+    undo->setText(QStringLiteral("Undo: ") + RichEdit::undoKindName(kind));
+    undo->setEnabled(kind != 0);
+    findChild<QToolButton *>(QStringLiteral("UndoCMD"))->setEnabled(kind != 0);
+}
+
+void TMemoForm::WPRichText1EndDrag()
+{
+    QMouseEvent release(QEvent::MouseButtonRelease,
+                        QPointF(),
+                        QPointF(),
+                        Qt::LeftButton,
+                        Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(WPRichText1->viewport(), &release);
+}
+
+void TMemoForm::Contents1Click()
+{
+    const QString helpFile = EditGlob::HostDir + QStringLiteral("SCRIBLET.CHM");
+    if (!QFileInfo::exists(helpFile))
+        throw ScribletError(QStringLiteral("The help file ") + helpFile
+                            + QStringLiteral(" is not installed."));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)))
+        throw ScribletError(QStringLiteral("No program is set up to show the help file ")
+                            + helpFile);
+}
+
+void TMemoForm::Find1Click()
+{
+    WPRichText1->showFindDialog();
+}
+
+void TMemoForm::Replace1Click()
+{
+    WPRichText1->showReplaceDialog();
+}

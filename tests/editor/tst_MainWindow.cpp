@@ -1,0 +1,323 @@
+#include "EditorStart.h"
+#include "MemoFrm.h"
+#include "ModalDriver.h"
+#include "RichEdit.h"
+#include "TestEnvironment.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+class tst_MainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void commandTable_data();
+    void commandTable();
+    void menuOrderAndSeparators();
+    void ctrlPlusMinusZoom_data();
+    void ctrlPlusMinusZoom();
+    void zoomMenuLeavesComboText();
+    void zoomComboRules_data();
+    void zoomComboRules();
+    void zoomComboRejectsNonNumbers();
+    void insertKeyShowsTheComingMode();
+    void ctrlShortcutsToggleAttributes();
+    void ctrlShiftFOpensFontDialogAndCtrlFFind();
+    void undoCaptionFollowsTheControl();
+    void hiddenStatusBarStaysHiddenAfterRestart();
+    void cursorItemsReportPageLineAndPosition();
+
+private:
+    void startEditor();
+    QComboBox *zoomCombo() const { return MemoForm->findChild<QComboBox *>("cmboZoom"); }
+    std::unique_ptr<TestEnvironment> m_environment;
+};
+
+void tst_MainWindow::startEditor()
+{
+    TRunMemoParams params = {};
+    params.StartMode = smShowOnly;
+    EditorStart::run(&params);
+    QVERIFY(MemoForm);
+    MemoForm->activateWindow();
+    MemoForm->WPRichText1->setFocus();
+}
+
+void tst_MainWindow::init()
+{
+    m_environment = std::make_unique<TestEnvironment>();
+    startEditor();
+}
+
+void tst_MainWindow::cleanup()
+{
+    if (MemoForm) {
+        MemoForm->SetModifiedState(false);
+        MemoForm->close();
+        QTRY_VERIFY(MemoForm.isNull());
+    }
+    m_environment.reset();
+    QVERIFY(noVisibleTopLevelWindows());
+}
+
+void tst_MainWindow::commandTable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shortcut");
+    const char *rows[][3] = {
+            {"New1", "&New", "Ctrl+N"},
+            {"Open1", "&Open", "Ctrl+O"},
+            {"OpenFromTemplate1", "Open &From Template", ""},
+            {"RecentFiles1", "&RecentFiles", ""},
+            {"Save1", "&Save", "Ctrl+S"},
+            {"SaveAs1", "Save &As", ""},
+            {"SaveasTemplate1", "Save as &Template", ""},
+            {"Print1", "&Print", "Ctrl+P"},
+            {"PrinttoFax1", "Print to &Fax", ""},
+            {"PrinterDialog1", "Printer Set&up", ""},
+            {"PrintPreview1", "Print Pre&view", ""},
+            {"Email1", "&E- Mail", ""},
+            {"EXit1", "E&Xit", ""},
+            {"Undo1", "&Undo", "Ctrl+Z"},
+            {"Cut1", "C&ut", "Ctrl+X"},
+            {"Copy1", "&Copy", "Ctrl+C"},
+            {"Paste1", "&Paste", "Ctrl+V"},
+            {"SelectAll1", "&Select All", "Ctrl+A"},
+            {"Find1", "&Find", "Ctrl+F"},
+            {"Replace1", "&Replace", "Ctrl+H"},
+            {"MainToolBar1", "&Main Tool Bar", ""},
+            {"FormatToolBar1", "&Format Tool Bar", ""},
+            {"Ruler1", "&Ruler", ""},
+            {"StatusBarItem", "&Status Bar", ""},
+            {"Goto1", "&Goto...", ""},
+            {"Zoom1", "&Zoom", ""},
+            {"FontDialogCtrlShiftF1", "Font &Dialog      Ctrl+Shift+F", ""},
+            {"PageSetup1", "Page &Setup", ""},
+            {"ParagraphIndentation1", "&Paragraph Indentation", ""},
+            {"ParagraphBorders1", "Paragraph &Borders", ""},
+            {"TemplateList1", "&Template List", ""},
+            {"PageBreak1", "Page &Break", ""},
+            {"Picture1", "&Picture", ""},
+            {"Symbol1", "S&ymbol", ""},
+            {"FileatCursorPosition1", "&File at Cursor Position", ""},
+            {"ShortDate1", "&Short Format Date", ""},
+            {"LongDate1", "L&ong Format Date", ""},
+            {"InsertTime1", "&Time", ""},
+            {"InsertLetterhead1", "Default &Letterhead", ""},
+            {"CorrivoAddress1", "Default &Address", ""},
+            {"CorrivoReturnAddress1", "Default &Return Address", ""},
+            {"SpellCheck1", "&Spell Check", "F7"},
+            {"ThesaurusItem1", "&Thesaurus", "Shift+F7"},
+            {"LetterHeadWizard1", "Create &Letter Head ", ""},
+            {"Preferences1", "&Preferences...", ""},
+            {"SelectFaxDriver1", "Select Fax &Driver", ""},
+            {"SelectLetterhead1", "Select &Letterhead", ""},
+            {"Contents1", "&Contents", ""},
+            {"SpellCheckHelp1", "&Spell Check Help", ""},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row[0]) << row[0] << row[1] << row[2];
+}
+
+void tst_MainWindow::commandTable()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QString, shortcut);
+    QAction *item = MemoForm->action(name);
+    QVERIFY2(item, qPrintable(name));
+    QCOMPARE(item->text(), caption);
+    QCOMPARE(item->shortcut().toString(), shortcut);
+}
+
+void tst_MainWindow::menuOrderAndSeparators()
+{
+    QStringList layout;
+    for (QAction *top : MemoForm->menuBar()->actions()) {
+        QStringList items;
+        for (QAction *item : top->menu()->actions())
+            items << (item->isSeparator() ? "-" + item->objectName() : item->objectName());
+        layout << top->menu()->objectName() + ":" + items.join(',');
+    }
+    QCOMPARE(layout.value(0),
+             QString("File1:New1,Open1,OpenFromTemplate1,-,RecentFiles1,-N9,Save1,"
+                     "SaveAs1,SaveasTemplate1,-,Print1,PrinttoFax1,"
+                     "PrinterDialog1,PrintPreview1,-,Email1,-EmailBreak,EXit1"));
+    QCOMPARE(layout.value(1),
+             QString("Edit1:Undo1,Cut1,Copy1,Paste1,-,SelectAll1,-,Find1,Replace1"));
+    QCOMPARE(layout.value(4),
+             QString("Insert1:PageBreak1,Picture1,Symbol1,-,FileatCursorPosition1,"
+                     "-,ShortDate1,LongDate1,InsertTime1,-,InsertLetterhead1,"
+                     "CorrivoAddress1,CorrivoReturnAddress1"));
+    QVERIFY(MemoForm->action("Email1")->isVisible());
+    QVERIFY(!MemoForm->action("Undo1")->isEnabled());
+    QVERIFY(MemoForm->findChild<QToolButton *>("UndoCMD")->isEnabled());
+}
+
+void tst_MainWindow::ctrlPlusMinusZoom_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<char>("key");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("minus at 25") << 25 << '-' << 25;
+    QTest::newRow("minus at 40") << 40 << '-' << 15;
+    QTest::newRow("plus at 200") << 200 << '+' << 225;
+}
+
+void tst_MainWindow::ctrlPlusMinusZoom()
+{
+    QFETCH(int, start);
+    QFETCH(char, key);
+    QFETCH(int, expected);
+    MemoForm->WPRichText1->setZooming(start);
+    QTest::keyClick(MemoForm->WPRichText1, key, Qt::ControlModifier);
+    QCOMPARE(MemoForm->WPRichText1->zooming(), expected);
+    QCOMPARE(zoomCombo()->currentText(), QString::number(expected));
+    QCOMPARE(MemoForm->WPRichText1->toPlainText(), QString());
+    QTest::keyClick(MemoForm->WPRichText1, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QCOMPARE(MemoForm->WPRichText1->zooming(), expected + 25);
+}
+
+void tst_MainWindow::zoomMenuLeavesComboText()
+{
+    MemoForm->action("N501")->trigger();
+    QCOMPARE(MemoForm->WPRichText1->zooming(), 50);
+    QCOMPARE(zoomCombo()->currentText(), QString("100"));
+}
+
+void tst_MainWindow::zoomComboRules_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("0") << "0" << 100;
+    QTest::newRow("5") << "5" << 10;
+    QTest::newRow("250") << "250" << 250;
+}
+
+void tst_MainWindow::zoomComboRules()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, expected);
+    QLineEdit *edit = zoomCombo()->lineEdit();
+    edit->clear();
+    QTest::keyClicks(edit, typed + "x\b");
+    QCOMPARE(edit->text(), typed);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(MemoForm->WPRichText1->zooming(), expected);
+}
+
+void tst_MainWindow::zoomComboRejectsNonNumbers()
+{
+    MemoForm->WPRichText1->setZooming(75);
+    zoomCombo()->lineEdit()->clear();
+    QString shown;
+    ModalDriver::onNextModal([&](QWidget *box) {
+        shown = box->property("text").toString();
+        box->close();
+    });
+    QTest::keyClick(zoomCombo()->lineEdit(), Qt::Key_Return);
+    QCOMPARE(shown, QString("'' is not a valid integer value"));
+    QCOMPARE(MemoForm->WPRichText1->zooming(), 75);
+}
+
+void tst_MainWindow::insertKeyShowsTheComingMode()
+{
+    auto *insert = MemoForm->findChild<QLabel *>("stInsert");
+    QCOMPARE(insert->text(), QString("Insert"));
+    QTest::keyClick(MemoForm->WPRichText1, Qt::Key_Insert);
+    QCOMPARE(insert->text(), QString("Overwrite"));
+    QVERIFY(!MemoForm->WPRichText1->insertMode());
+    QTest::keyClick(MemoForm->WPRichText1, Qt::Key_Insert);
+    QCOMPARE(insert->text(), QString("Insert"));
+    QVERIFY(MemoForm->WPRichText1->insertMode());
+}
+
+void tst_MainWindow::ctrlShortcutsToggleAttributes()
+{
+    RichEdit *editor = MemoForm->WPRichText1;
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    editor->setCurrentCharFormat(bold);
+    QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(editor->currentCharFormat().fontWeight(), int(QFont::Normal));
+    QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(editor->currentCharFormat().fontWeight(), int(QFont::Bold));
+    QTest::keyClick(editor, Qt::Key_I, Qt::ControlModifier);
+    QVERIFY(editor->currentCharFormat().fontItalic());
+    QTest::keyClick(editor, Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(editor->currentCharFormat().fontUnderline());
+    QTest::keyClick(editor, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(editor->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QTest::keyClick(editor, Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(editor->alignment() & Qt::AlignRight);
+    QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(editor->toPlainText(), QString());
+}
+
+void tst_MainWindow::ctrlShiftFOpensFontDialogAndCtrlFFind()
+{
+    QString opened;
+    ModalDriver::onNextModal([&](QWidget *dialog) {
+        opened = dialog->objectName();
+        dialog->close();
+    });
+    QTest::keyClick(MemoForm->WPRichText1, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(opened, QString("FontDialog1"));
+    const int before = QApplication::topLevelWidgets().size();
+    QTest::keyClick(MemoForm->WPRichText1, Qt::Key_F, Qt::ControlModifier);
+    QWidget *find = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget != MemoForm && !widget->isModal())
+            find = widget;
+    }
+    QVERIFY2(find, qPrintable(QString::number(before)));
+    find->close();
+}
+
+void tst_MainWindow::undoCaptionFollowsTheControl()
+{
+    QAction *undo = MemoForm->action("Undo1");
+    auto *undoButton = MemoForm->findChild<QToolButton *>("UndoCMD");
+    QTest::keyClicks(MemoForm->WPRichText1, "a");
+    QCOMPARE(undo->text(), QString("Undo: Input"));
+    QVERIFY(undo->isEnabled());
+    QVERIFY(undoButton->isEnabled());
+    while (MemoForm->WPRichText1->document()->isUndoAvailable())
+        undo->trigger();
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(!undoButton->isEnabled());
+}
+
+void tst_MainWindow::hiddenStatusBarStaysHiddenAfterRestart()
+{
+    MemoForm->action("StatusBarItem")->trigger();
+    QVERIFY(!MemoForm->statusBar()->isVisible());
+    MemoForm->close();
+    QTRY_VERIFY(MemoForm.isNull());
+    startEditor();
+    QVERIFY(!MemoForm->action("StatusBarItem")->isChecked());
+    QVERIFY(!MemoForm->statusBar()->isVisible());
+}
+
+void tst_MainWindow::cursorItemsReportPageLineAndPosition()
+{
+    QTest::keyClicks(MemoForm->WPRichText1, "abc");
+    QTest::keyClick(MemoForm->WPRichText1, Qt::Key_Return);
+    QTest::keyClicks(MemoForm->WPRichText1, "de");
+    QTRY_COMPARE(MemoForm->findChild<QLabel *>("stLine")->text(), QString("Line: 2"));
+    QCOMPARE(MemoForm->findChild<QLabel *>("stPage")->text(), QString("Page: 1"));
+    QCOMPARE(MemoForm->findChild<QLabel *>("stNum")->text(), QString("Pos: 3"));
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_MainWindow.moc"
