@@ -44,6 +44,8 @@ private slots:
     void firstMxRecordInReplyWins();
     void longLinesAndDotLines();
     void prepareDataChangesHeadersOnly();
+    void priorityReceiptAndHtmlReachTheMessage();
+    void authLoginThroughProviderHost_data();
     void authLoginThroughProviderHost();
     void providerAddressForSeveralRecipients();
     void silentServerEndsByTimeOut();
@@ -239,6 +241,8 @@ void tst_ctEmailThread::connectionFailures_data()
     QTest::addColumn<int>("mxIndex");
     QTest::newRow("refused") << QStringLiteral("bob@refused.test") << 10061 << 0;
     QTest::newRow("unresolvable host") << QStringLiteral("bob@nohost.test") << 11001 << -1;
+    // The domain is everything after the first "@": "bob@a.test" does not exist.
+    QTest::newRow("two @ signs") << QStringLiteral("x@bob@a.test") << 11001 << -1;
 }
 
 void tst_ctEmailThread::connectionFailures()
@@ -326,8 +330,44 @@ void tst_ctEmailThread::prepareDataChangesHeadersOnly()
     QCOMPARE(server.Body().first(), QStringLiteral("Dear friend,"));
 }
 
+void tst_ctEmailThread::priorityReceiptAndHtmlReachTheMessage()
+{
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("bob@a.test")});
+    server.SetPriorityType(ptLow);
+    server.setRequestReadReceipt(true);
+    server.setContentType(ctHTML);
+    server.setCharSet(QStringLiteral("utf-8"));
+    server.setXMailer(QStringLiteral("Scriblet 3.1"));
+    server.setBody(QStringList{QStringLiteral("<p>Grüße</p>")});
+    server.Start();
+    QVERIFY(log.waitFinished());
+    const QList<ReceivedMail> mails = newMessages();
+    QCOMPARE(mails.size(), 1);
+    const QJsonObject parsed = parseMessage(mails.first().file);
+    const QJsonObject headers = parsed.value(QStringLiteral("headers")).toObject();
+    QCOMPARE(headers.value(QStringLiteral("X-Priority")).toString(), QStringLiteral("5 (Lowest)"));
+    QCOMPARE(headers.value(QStringLiteral("Disposition-Notification-To")).toString(),
+             QStringLiteral("Ann Lee<ann@sender.test>"));
+    QCOMPARE(headers.value(QStringLiteral("X-Mailer")).toString(), QStringLiteral("Scriblet 3.1"));
+    QCOMPARE(headers.value(QStringLiteral("Content-Type")).toString(),
+             QStringLiteral("text/html; charset=\"utf-8\""));
+    QCOMPARE(parsed.value(QStringLiteral("body")).toString(), QStringLiteral("<p>Grüße</p>\r\n"));
+}
+
+void tst_ctEmailThread::authLoginThroughProviderHost_data()
+{
+    QTest::addColumn<int>("authType");
+    QTest::newRow("LOGIN") << int(atAuthLogin);
+    QTest::newRow("PLAIN") << int(atAuthPlain);
+    QTest::newRow("CRAM-MD5") << int(atAuthCramMD5);
+}
+
 void tst_ctEmailThread::authLoginThroughProviderHost()
 {
+    QFETCH(int, authType);
+    const qsizetype before = m_provider.messages().size();
     const QString attachment = m_certificates.caFile();
     TEmailServer server;
     MailEventLog log(server);
@@ -335,14 +375,14 @@ void tst_ctEmailThread::authLoginThroughProviderHost()
     server.setHostType(htExternal);
     server.setHost(QStringLiteral("localhost"));
     server.setPort(QString::number(m_provider.port()));
-    server.setAuthType(atAuthLogin);
+    server.setAuthType(TAuthType(authType));
     server.setUsername(QStringLiteral("ann"));
     server.setPassword(QStringLiteral("Pr0vider-pw"));
     server.setAttachments(QStringList{attachment});
     server.Start();
     QVERIFY(log.waitFinished());
     QCOMPARE(log.codesOf(0), delivered);
-    const QList<ReceivedMail> mails = m_provider.messages();
+    const QList<ReceivedMail> mails = m_provider.messages().mid(before);
     QCOMPARE(mails.size(), 1);
     QVERIFY(mails.first().tls);
     QVERIFY(mails.first().authenticated);

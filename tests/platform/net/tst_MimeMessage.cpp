@@ -20,6 +20,7 @@ private slots:
     void headersAreEncodedAndReadBack();
     void attachmentsArriveByteForByte();
     void priorityAndReadReceipt();
+    void multiPartBodyKeepsItsOwnStructure();
     void missingAttachmentIsRefused();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 
@@ -175,6 +176,28 @@ void tst_MimeMessage::priorityAndReadReceipt()
     const QJsonObject plain = parse(message).value(QStringLiteral("headers")).toObject();
     QVERIFY(!plain.contains(QStringLiteral("X-Priority")));
     QVERIFY(!plain.contains(QStringLiteral("Disposition-Notification-To")));
+}
+
+void tst_MimeMessage::multiPartBodyKeepsItsOwnStructure()
+{
+    const QString path = m_dir.filePath(QStringLiteral("note.txt"));
+    TestEnvironment::writeFile(path, "attached\n");
+    MimeMessage message;
+    message.bodyType = MimeMessage::BodyType::MultiPart;
+    message.multiPartHeader = QStringLiteral("multipart/alternative; boundary=\"alt\"");
+    message.bodyLines = {QStringLiteral("--alt"),
+                         QStringLiteral("Content-Type: text/plain"),
+                         QString(),
+                         QStringLiteral("plain version"),
+                         QStringLiteral("--alt"),
+                         QStringLiteral("Content-Type: text/html"),
+                         QString(),
+                         QStringLiteral("<b>html version</b>"),
+                         QStringLiteral("--alt--")};
+    message.attachments = {path};
+    const QJsonObject parsed = parse(message);
+    QCOMPARE(parsed.value(QStringLiteral("body")).toString(), QStringLiteral("plain version"));
+    QCOMPARE(parsed.value(QStringLiteral("attachments")).toArray().size(), 1);
 }
 
 void tst_MimeMessage::missingAttachmentIsRefused()
