@@ -274,6 +274,8 @@ void RichEdit::repaintDocumentRect(const QRectF &rect)
 
 void RichEdit::ensureDocumentRectVisible(const QRectF &rect)
 {
+    if (!isVisible())
+        return; // a hidden view has no size to scroll in yet
     const QRectF shown(documentToViewport(rect.topLeft()), rect.size() * scale(m_view->zoom));
     const int margin = 4;
     QScrollBar *vertical = verticalScrollBar();
