@@ -1,9 +1,15 @@
 #include "FileWidgets.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QStorageInfo>
+
+bool IsReactivation(const QEvent &event)
+{
+    return event.type() == QEvent::WindowActivate || event.type() == QEvent::WindowUnblocked;
+}
 
 QStringList MaskToNameFilters(const QString &mask)
 {

@@ -3,9 +3,14 @@
 #include <QComboBox>
 #include <QListWidget>
 
+class QEvent;
 class QLineEdit;
 class DirectoryListBox;
 class FileListBox;
+
+// The window became active, or a modal window shown over it closed (which the window system
+// follows by activating it again, where there is one).
+bool IsReactivation(const QEvent &event);
 
 // Name filters for a mask such as "*.rtf" or "*.txt;*.htm"; "*.*" matches every name.
 QStringList MaskToNameFilters(const QString &mask);

@@ -13,11 +13,13 @@
 #include "ui_RenFrm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace {
 
@@ -79,6 +81,13 @@ public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
+
+// Qt finds the home Trash only when the data folder exists; a new account may not have it.
+bool moveToTrash(const QString &path)
+{
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return QFile::moveToTrash(path);
+}
 
 } // namespace
 
@@ -193,7 +202,7 @@ void TOpenDiaForm::showEvent(QShowEvent *event)
 
 bool TOpenDiaForm::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && isVisible() && !m_searching)
+    if (IsReactivation(*event) && isVisible() && !m_searching)
         ErrorReport::run([this] { FormActivate(); });
     return QDialog::event(event);
 }
@@ -412,7 +421,7 @@ void TOpenDiaForm::DeleteFile1Click()
                                               QStringLiteral("Move \"%1\" to the Trash?").arg(path),
                                               QMessageBox::Yes | QMessageBox::No,
                                               QMessageBox::Yes);
-    if (answer == QMessageBox::Yes && !QFile::moveToTrash(path)) {
+    if (answer == QMessageBox::Yes && !moveToTrash(path)) {
         QMessageBox::warning(this,
                              fileOperationsTitle,
                              QStringLiteral("Cannot move \"%1\" to the Trash.").arg(path));

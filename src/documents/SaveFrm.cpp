@@ -91,7 +91,7 @@ void TSaveAsForm::showEvent(QShowEvent *event)
 
 bool TSaveAsForm::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && isVisible())
+    if (IsReactivation(*event) && isVisible())
         ErrorReport::run([this] { FormActivate(); });
     return QDialog::event(event);
 }

@@ -240,23 +240,31 @@ void tst_SaveFrm::overwriteDeclinedKeepsFileAndWindow()
 {
     const QString path = m_docs + "/exists.rtf";
     TestEnvironment::writeFile(path, "keep me");
-    m_window->WPRichText1->setLastFileName(path);
+    const QString current = m_environment->home() + "/Current/current.txt";
+    TestEnvironment::writeFile(current, "current");
+    m_window->WPRichText1->setLastFileName(current);
     QString question;
     runSaveAs([&](TSaveAsForm &form) {
         auto *name = form.findChild<QLineEdit *>("edFileName");
-        name->setText("exists.rtf");
+        QCOMPARE(name->text(), "current.txt");
+        press(form, "rgSaveType0");
+        name->setText(path);
         Modal::answerQuestion(3, &question);
         press(form, "SaveCMD");
         QVERIFY(form.isVisible());
-        // The activation steps ran again: the document's own name is back.
-        QVERIFY(Modal::waitFor([&] { return name->text() == "exists.rtf"; }));
-        name->setText("exists");
+        // The activation steps ran again: the document's own name and type are back.
+        QVERIFY(Modal::waitFor([&] { return name->text() == "current.txt"; }));
+        QCOMPARE(form.saveType(), 1);
+        // Closing the question without an answer keeps the file as well.
+        name->setText(path);
+        press(form, "rgSaveType0");
         Modal::answerQuestion(0);
         press(form, "SaveCMD");
         QVERIFY(form.isVisible());
     });
     QCOMPARE(question, path + " exists. Overwrite?");
     QCOMPARE(TestEnvironment::readFile(path), QByteArray("keep me"));
+    QCOMPARE(TestEnvironment::readFile(current), QByteArray("current"));
     QVERIFY(m_window->WPRichText1->isModified());
 }
 
