@@ -108,7 +108,7 @@ void DocumentCommands::NewCMDClick()
     LoadPaperMargins(margins);
     m_window.ApplyPaperMargins(margins);
     m_window.SetModifiedState(false);
-    editor.viewport()->update();
+    editor.reformat();
     m_window.refreshDocumentPanels();
 }
 

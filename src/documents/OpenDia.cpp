@@ -25,6 +25,7 @@ namespace {
 
 const QString fileOperationsTitle = QStringLiteral("Corrivo File Operations");
 constexpr qint64 previewBytes = 10000;
+constexpr int previewMargin = 120; // twips
 
 struct FileType
 {
@@ -103,6 +104,7 @@ TOpenDiaForm::TOpenDiaForm(const QString &currentFileName, QWidget *parent)
     buildMenu();
     layout()->setMenuBar(MainMenu1);
 
+    ui->WPRTF->setWordWrapToWindow(true);
     ui->DriveComboBox1->setDirList(ui->DirectoryListBox1);
     ui->DirectoryListBox1->setFileList(ui->flb1);
     ui->flb1->setNameEdit(ui->Edit1);
@@ -290,6 +292,11 @@ void TOpenDiaForm::LoadPreview(const QString &path)
         throw ScribletError(file.errorString());
     const QByteArray head = file.read(previewBytes);
     DocumentIO::load(*ui->WPRTF->richDocument(), head, DocumentIO::Format::Auto);
+    // The small panel shows the text without the document's page margins.
+    PageLayout layout = ui->WPRTF->pageLayout();
+    layout.leftMargin = layout.rightMargin = layout.topMargin = layout.bottomMargin = previewMargin;
+    ui->WPRTF->setPageLayout(layout);
+    ui->WPRTF->reformat();
     ui->WPRTF->moveCursor(QTextCursor::Start);
 }
 
