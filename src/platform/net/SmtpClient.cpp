@@ -206,6 +206,7 @@ void SmtpClient::connectToServer()
     closeSocket();
     m_reader.reset();
     m_extensions.clear();
+    m_plainOnly = false;
     QHostAddress literal;
     if (literal.setAddress(Host.trimmed())) {
         connectTo(literal);
@@ -237,6 +238,7 @@ void SmtpClient::connectTo(const QHostAddress &address)
 {
     auto *socket = new QSslSocket(this);
     m_socket = socket;
+    m_address = address;
     socket->setReadBufferSize(ReadBufferSize);
     socket->setPeerVerifyName(Host.trimmed());
     socket->setPeerVerifyMode(tlsPolicy == TlsPolicy::Verified ? QSslSocket::VerifyPeer
@@ -296,7 +298,10 @@ void SmtpClient::onReply(const SmtpReply &reply)
     const int code = reply.code;
     switch (m_phase) {
     case Phase::Greeting:
-        finishRequest(code == 220 ? 0 : code);
+        if (m_request == Helo && code == 220)
+            sendCommand("EHLO " + signOnName(), Phase::Ehlo); // reconnected without TLS
+        else
+            finishRequest(code == 220 ? 0 : code);
         break;
     case Phase::Ehlo:
         if (code == 250)
@@ -358,7 +363,7 @@ void SmtpClient::handleEhloReply(const SmtpReply &reply, bool afterTls)
 {
     m_extensions = ehloKeywords(reply);
     const bool offered = m_extensions.contains(QLatin1String("STARTTLS"));
-    if (!afterTls && offered && !isEncrypted() && tlsPolicy != TlsPolicy::Off
+    if (!afterTls && offered && !isEncrypted() && tlsPolicy != TlsPolicy::Off && !m_plainOnly
         && QSslSocket::supportsSsl()) {
         sendCommand("STARTTLS", Phase::StartTls);
         return;
@@ -565,6 +570,8 @@ void SmtpClient::onSocketError()
     if (!socket || m_request == None)
         return;
     const QAbstractSocket::SocketError error = socket->error();
+    if (retryWithoutTls())
+        return;
     if (m_phase == Phase::Quit && error == QAbstractSocket::RemoteHostClosedError) {
         finishRequest(0);
         return;
@@ -573,9 +580,21 @@ void SmtpClient::onSocketError()
     finishRequest(socketErrorNumber(error));
 }
 
+// As between mail servers: when encryption fails, the conversation starts again unencrypted.
+bool SmtpClient::retryWithoutTls()
+{
+    if (m_phase != Phase::Handshake || tlsPolicy != TlsPolicy::Opportunistic)
+        return false;
+    closeSocket();
+    m_reader.reset();
+    m_plainOnly = true;
+    connectTo(m_address);
+    return true;
+}
+
 void SmtpClient::onDisconnected()
 {
-    if (m_request == None)
+    if (m_request == None || retryWithoutTls())
         return;
     closeSocket();
     finishRequest(m_phase == Phase::Quit ? 0 : ErrorReset);

@@ -118,6 +118,7 @@ private:
     void onSocketError();
     void onDisconnected();
     void onEncrypted();
+    bool retryWithoutTls();
     void handleEhloReply(const SmtpReply &reply, bool afterTls);
     void handleAuthReply(const SmtpReply &reply);
     void sendNextRecipient();
@@ -135,4 +136,6 @@ private:
     QStringList m_extensions;
     QStringList m_emailFiles;
     int m_nextRecipient = 0;
+    QHostAddress m_address;
+    bool m_plainOnly = false; // TLS failed once on this conversation: go on unencrypted
 };

@@ -129,7 +129,7 @@ void address(SmtpClient &client, const QString &host, quint16 port)
 class HostilePeer : public QObject
 {
 public:
-    enum Kind { EndlessLine, HugeReply, CloseInData, InvalidCode, Silent, NoEhlo };
+    enum Kind { EndlessLine, HugeReply, CloseInData, InvalidCode, Silent, NoEhlo, BrokenTls };
 
     explicit HostilePeer(Kind kind)
         : m_kind(kind)
@@ -145,6 +145,7 @@ public:
     }
     quint16 port() const { return m_server.serverPort(); }
     qint64 sent() const { return m_sent; }
+    int tlsAttempts() const { return m_tlsAttempts; }
 
 private:
     void onCommand()
@@ -171,11 +172,16 @@ private:
                 keepFlooding();
             } else if (m_kind == InvalidCode) {
                 m_socket->write("2x0 what\r\n");
+            } else if (m_kind == BrokenTls) {
+                m_socket->write("250-hostile.test\r\n250 STARTTLS\r\n");
             } else if (m_kind == NoEhlo) {
                 m_socket->write("502 5.5.1 command not recognised\r\n");
             } else {
                 m_socket->write("250 hostile.test\r\n");
             }
+        } else if (command == "STARTTLS") {
+            m_socket->write("220 go ahead\r\nthis is no TLS record at all\r\n");
+            ++m_tlsAttempts;
         } else if (command == "DATA") {
             m_socket->write("354 go on\r\n");
             m_inData = true;
@@ -204,6 +210,7 @@ private:
     bool m_inData = false;
     bool m_flooding = false;
     qint64 m_sent = 0;
+    int m_tlsAttempts = 0;
 };
 
 } // namespace
@@ -229,6 +236,7 @@ private slots:
     void hostilePeerEndsWithErrorCode_data();
     void hostilePeerEndsWithErrorCode();
     void serverWithoutEhloIsGreetedWithHelo();
+    void brokenTlsFallsBackOnlyWhenOpportunistic();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 
 private:
@@ -491,6 +499,24 @@ void tst_SmtpClient::serverWithoutEhloIsGreetedWithHelo()
     QCOMPARE(SmtpClient::portNumber(QStringLiteral("smtp")), 25);
     QCOMPARE(SmtpClient::portNumber(QStringLiteral(" 2525 ")), 2525);
     QCOMPARE(SmtpClient::portNumber(QStringLiteral("70000")), 0);
+}
+
+void tst_SmtpClient::brokenTlsFallsBackOnlyWhenOpportunistic()
+{
+    HostilePeer peer{HostilePeer::BrokenTls};
+    SmtpClient client;
+    address(client, QStringLiteral("127.0.0.1"), peer.port());
+    client.tlsPolicy = SmtpClient::TlsPolicy::Opportunistic;
+    Conversation conversation(client);
+    QCOMPARE(conversation.run({SmtpClient::Connect, SmtpClient::Helo, SmtpClient::MailFrom}), 0);
+    QCOMPARE(peer.tlsAttempts(), 1);
+    QVERIFY(!client.isEncrypted());
+
+    SmtpClient strict;
+    address(strict, QStringLiteral("127.0.0.1"), peer.port());
+    Conversation refused(strict);
+    QCOMPARE(refused.run({SmtpClient::Connect, SmtpClient::Helo}), SmtpClient::ErrorAborted);
+    QCOMPARE(peer.tlsAttempts(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_SmtpClient)
