@@ -1,6 +1,7 @@
 #include "DocumentCommands.h"
 
 #include "ControlSaveDialog.h"
+#include "DocumentIO.h"
 #include "DocumentWindow.h"
 #include "EditGlob.h"
 #include "ErrorReport.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTextCursor>
@@ -122,15 +124,45 @@ bool DocumentCommands::ShowOpenWindow(QString &path)
     return true;
 }
 
+namespace {
+
+qsizetype longestLine(const QByteArray &bytes)
+{
+    qsizetype longest = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= bytes.size(); ++i) {
+        if (i == bytes.size() || bytes.at(i) == '\n' || bytes.at(i) == '\r') {
+            longest = qMax(longest, i - start);
+            start = i + 1;
+        }
+    }
+    return longest;
+}
+
+} // namespace
+
 void CheckDocumentSize(const QString &path)
 {
-    const QFileInfo file(path);
-    if (file.isFile() && file.size() > MaxDocumentBytes) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return;
+    if (info.size() > MaxDocumentBytes) {
         throw ScribletError(QStringLiteral("%1 is too large to open: %2 MB; documents of up to "
                                            "%3 MB can be opened.")
                                     .arg(path)
-                                    .arg(file.size() / (1024 * 1024))
+                                    .arg(info.size() / (1024 * 1024))
                                     .arg(MaxDocumentBytes / (1024 * 1024)));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // the load reports why
+    const QByteArray bytes = file.readAll();
+    if (DocumentIO::detectLoadFormat(path, bytes) == DocumentIO::Format::Ansi
+        && longestLine(bytes) > MaxPlainTextLine) {
+        throw ScribletError(QStringLiteral("%1 cannot be opened as text: it has a line of more "
+                                           "than %2 characters.")
+                                    .arg(path)
+                                    .arg(MaxPlainTextLine));
     }
 }
 

@@ -8,9 +8,11 @@ class DocumentWindow;
 class QAction;
 class RichEdit;
 
-// Larger files are refused with a message rather than loaded for minutes.
+// Larger files, and plain text with longer lines (whose layout takes minutes), are refused
+// with a message rather than loaded.
 constexpr qint64 MaxDocumentBytes = 16 * 1024 * 1024;
-// Throws ScribletError naming the file when it is larger than MaxDocumentBytes.
+constexpr qsizetype MaxPlainTextLine = 100000;
+// Throws ScribletError naming the file when it is beyond those limits.
 void CheckDocumentSize(const QString &path);
 
 // The editor's document commands: New, Open, Save, Save As, reopening a recent file, the

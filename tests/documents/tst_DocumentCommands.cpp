@@ -506,6 +506,8 @@ void tst_DocumentCommands::openOddFiles_data()
     while (lines.size() < 4 * 1024 * 1024)
         lines += QByteArray(70, 'w') + "\r\n";
     QTest::newRow("4 MB text in lines") << "lines.txt" << lines << true;
+    QTest::newRow("one 2 MB line") << "oneline.txt" << QByteArray(2 * 1024 * 1024, 'z') << false;
+    QTest::newRow("binary, no extension") << "binary" << binary << true;
 }
 
 void tst_DocumentCommands::openOddFiles()
