@@ -247,7 +247,12 @@ QByteArray MimeMessage::quotedPrintable(const QByteArray &text)
 QByteArray MimeMessage::build() const
 {
     QString usedCharSet;
-    QByteArray body = encodeText(bodyLines.join(QStringLiteral("\r\n")), charSet, &usedCharSet);
+    // Every line break on the wire is CR LF, also for breaks inside a given line.
+    QString text = bodyLines.join(u'\n');
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    QByteArray body = encodeText(text, charSet, &usedCharSet);
     if (!body.isEmpty())
         body += "\r\n";
 

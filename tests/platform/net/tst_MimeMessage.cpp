@@ -68,6 +68,9 @@ void tst_MimeMessage::bodyTextSurvives_data()
                                   << QStringLiteral("utf-8") << QStringLiteral("quoted-printable");
     QTest::newRow("fits Latin-1") << QStringList{QStringLiteral("Café crème = 3 =")} << ascii
                                   << ascii << QStringLiteral("quoted-printable");
+    QTest::newRow("breaks inside lines")
+            << QStringList{QStringLiteral("one\ntwo"), QStringLiteral("three\r\nfour\rfive")}
+            << ascii << ascii << QStringLiteral("7bit");
     QTest::newRow("trailing blanks") << QStringList{QStringLiteral("x  "), QStringLiteral("é\t")}
                                      << ascii << ascii << QStringLiteral("quoted-printable");
 }
@@ -90,7 +93,10 @@ void tst_MimeMessage::bodyTextSurvives()
     QCOMPARE(parsed.value(QStringLiteral("body_charset")).toString(), expectedCharSet);
     QString body = parsed.value(QStringLiteral("body")).toString();
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QCOMPARE(body, lines.join(u'\n') + u'\n');
+    QString expected = lines.join(u'\n') + u'\n';
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    expected.replace(u'\r', u'\n');
+    QCOMPARE(body, expected);
 }
 
 void tst_MimeMessage::headersAreEncodedAndReadBack()
