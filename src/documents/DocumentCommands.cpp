@@ -120,7 +120,9 @@ bool DocumentCommands::ShowOpenWindow(QString &path)
     if (form.exec() != QDialog::Accepted)
         return false;
     path = form.SelectedFile;
-    EditGlob::EditorDir = directoryOf(path);
+    // OK without a chosen file keeps the last folder.
+    if (!path.isEmpty())
+        EditGlob::EditorDir = directoryOf(path);
     return true;
 }
 

@@ -45,6 +45,7 @@ private slots:
     void failedSaveKeepsOldFileAndState_data();
     void failedSaveKeepsOldFileAndState();
     void newResetsDocument();
+    void openCancelledAfterNoKeepsTextUnmodified_data();
     void openCancelledAfterNoKeepsTextUnmodified();
     void openTextFileUsesStartupFont();
     void openOddFiles_data();
@@ -437,15 +438,27 @@ void tst_DocumentCommands::newResetsDocument()
     SetDefaultStartupFont();
 }
 
+void tst_DocumentCommands::openCancelledAfterNoKeepsTextUnmodified_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("cancel") << "CancelCMD";
+    QTest::newRow("open without a file") << "OpenCMD";
+}
+
 void tst_DocumentCommands::openCancelledAfterNoKeepsTextUnmodified()
 {
+    QFETCH(QString, button);
+    EditGlob::EditorDir = m_environment->home() + "/last/";
     type("old words");
     Modal::answerQuestion(2);
-    Modal::onNext("TOpenDiaForm", [](QWidget *form) {
-        if (form)
-            form->findChild<QAbstractButton *>("CancelCMD")->click();
+    Modal::onNext("TOpenDiaForm", [button](QWidget *form) {
+        if (!form)
+            return;
+        form->findChild<QListWidget *>("flb1")->clearSelection();
+        form->findChild<QAbstractButton *>(button)->click();
     });
     m_window->commands.OpenCMDClick();
+    QCOMPARE(EditGlob::EditorDir, m_environment->home() + "/last/");
     QCOMPARE(m_window->WPRichText1->toPlainText(), "old words");
     QVERIFY(!m_window->WPRichText1->isModified());
     QVERIFY(!m_window->IsModified);
