@@ -446,7 +446,10 @@ private:
     void appendText(QStringView text);
     void appendNormal(QStringView text);
     void flushText();
+    struct CachedFormat;
     const QTextCharFormat &charFormat(const CharProps &props);
+    CachedFormat &cachedFormat(const CharProps &props);
+    QTextCharFormat buildFormat(const CharProps &props) const;
     QTextBlockFormat blockFormat(const ParaProps &props) const;
     const CodePageDecoder &currentDecoder();
     void updateDecoder();
@@ -500,11 +503,16 @@ private:
 
     QString m_text;
     CharProps m_textProps;
-    bool m_haveFormat = false;
-    CharProps m_formatProps;
-    QTextCharFormat m_format;
-    int m_formatIndex = -1; // m_format's index in m_formatIndexDocument's format collection
-    const QTextDocument *m_formatIndexDocument = nullptr;
+    // Formats built so far: a letter uses a handful, so a short list beats rebuilding them.
+    struct CachedFormat
+    {
+        CharProps props;
+        QTextCharFormat format;
+        const QTextDocument *document = nullptr; // where index belongs
+        int index = -1;
+    };
+    std::vector<CachedFormat> m_formats;
+    size_t m_lastFormat = 0;
     QStringList m_pendingBookmarks;
     QString m_collected; // text of a bookmark name
 
@@ -718,7 +726,7 @@ void Parser::handleText(QByteArrayView bytes)
             flushBytes();
         return;
     case Dest::ColorTable:
-        m_haveFormat = false;
+        m_formats.clear();
         for (const char c : bytes) {
             if (c != ';')
                 continue;
@@ -813,8 +821,28 @@ void Parser::appendNormal(QStringView text)
 
 const QTextCharFormat &Parser::charFormat(const CharProps &props)
 {
-    if (m_haveFormat && m_formatProps == props)
-        return m_format;
+    return cachedFormat(props).format;
+}
+
+Parser::CachedFormat &Parser::cachedFormat(const CharProps &props)
+{
+    if (m_lastFormat < m_formats.size() && m_formats[m_lastFormat].props == props)
+        return m_formats[m_lastFormat];
+    for (size_t i = 0; i < m_formats.size(); ++i) {
+        if (m_formats[i].props == props) {
+            m_lastFormat = i;
+            return m_formats[i];
+        }
+    }
+    if (m_formats.size() >= 64)
+        m_formats.clear();
+    m_formats.push_back({props, buildFormat(props)});
+    m_lastFormat = m_formats.size() - 1;
+    return m_formats.back();
+}
+
+QTextCharFormat Parser::buildFormat(const CharProps &props) const
+{
     QTextCharFormat format;
     const auto font = m_fonts.constFind(props.font >= 0 ? props.font : m_defaultFont);
     if (font != m_fonts.constEnd() && !font->name.isEmpty())
@@ -851,11 +879,7 @@ const QTextCharFormat &Parser::charFormat(const CharProps &props)
             format.setProperty(RichFormat::FieldInstruction, field.instruction.trimmed());
         }
     }
-    m_haveFormat = true;
-    m_formatProps = props;
-    m_format = format;
-    m_formatIndex = -1;
-    return m_format;
+    return format;
 }
 
 void Parser::flushText()
@@ -883,12 +907,12 @@ void Parser::flushText()
         m_pendingBookmarks.clear();
         formatIndex = document->formatCollection()->indexForFormat(format);
     } else {
-        const QTextCharFormat &format = charFormat(m_textProps);
-        if (m_formatIndexDocument != o.document || m_formatIndex < 0) {
-            m_formatIndex = document->formatCollection()->indexForFormat(format);
-            m_formatIndexDocument = o.document;
+        CachedFormat &cached = cachedFormat(m_textProps);
+        if (cached.document != o.document) {
+            cached.index = document->formatCollection()->indexForFormat(cached.format);
+            cached.document = o.document;
         }
-        formatIndex = m_formatIndex;
+        formatIndex = cached.index;
     }
     // Straight into the document's text: QTextCursor would hash the format for every run.
     document->insert(o.cursor.position(), m_text, formatIndex);
@@ -1788,7 +1812,7 @@ void Parser::finishFontEntry()
     }
     m_fontEntry = -1;
     m_pendingFont = FontEntry();
-    m_haveFormat = false;
+    m_formats.clear();
     m_decoderDirty = true;
 }
 
