@@ -373,7 +373,7 @@ public:
             QProcess::execute("umount", {m_path});
     }
     bool mounted() const { return m_mounted; }
-    void remountReadOnly() { QProcess::execute("mount", {"-o", "remount,ro", m_path}); }
+    bool remountReadOnly() { return QProcess::execute("mount", {"-o", "remount,ro", m_path}) == 0; }
 
 private:
     QString m_path;
@@ -396,8 +396,8 @@ void tst_DocumentCommands::failedSaveKeepsOldFileAndState()
         if (!mount->mounted())
             QSKIP("mounting a small file system needs root");
         TestEnvironment::writeFile(path, "old text");
-        if (where == "read-only")
-            mount->remountReadOnly();
+        if (where == "read-only" && !mount->remountReadOnly())
+            QSKIP("the small file system cannot be made read-only here");
     }
     const QByteArray before = TestEnvironment::readFile(path);
     m_window->WPRichText1->setLastFileName(path);
