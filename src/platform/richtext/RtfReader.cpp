@@ -414,6 +414,9 @@ struct Output
 
 constexpr int maxGroupDepth = 2000;
 constexpr qsizetype maxPictureBytes = qsizetype(256) << 20;
+// Limits that keep hostile input from growing the document faster than the input.
+constexpr int maxColors = 16384;
+constexpr int maxColumns = 63;
 
 class Parser
 {
@@ -730,7 +733,8 @@ void Parser::handleText(QByteArrayView bytes)
         for (const char c : bytes) {
             if (c != ';')
                 continue;
-            m_colors.append(m_colorSet ? QColor(m_red, m_green, m_blue) : QColor());
+            if (m_colors.size() < maxColors)
+                m_colors.append(m_colorSet ? QColor(m_red, m_green, m_blue) : QColor());
             m_colorSet = false;
             m_red = m_green = m_blue = 0;
         }
@@ -1026,6 +1030,17 @@ void Parser::startTable()
 void Parser::moveToCell(int row, int column)
 {
     Output &o = out();
+    if (column >= maxColumns) {
+        // Cells beyond the widest table a word processor makes: their text joins the last.
+        o.cursor = o.table->cellAt(row, maxColumns - 1).lastCursorPosition();
+        o.cursor.insertBlock();
+        o.column = maxColumns - 1;
+        o.cellEnded = false;
+        o.rowEnded = false;
+        o.pendingParagraph = false;
+        o.blockHasContent = false;
+        return;
+    }
     if (column >= o.table->columns()) {
         const int width = o.table->format().columnWidthConstraints().size();
         o.table->appendColumns(column - o.table->columns() + 1);

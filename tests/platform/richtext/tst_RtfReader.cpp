@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextTable>
 
 // One small RTF document per feature, checked through the document dump.
 class tst_RtfReader : public QObject
@@ -26,6 +28,7 @@ private slots:
     void headerAndFooterAreKept();
     void hostileInputEndsQuickly_data();
     void hostileInputEndsQuickly();
+    void wideRowsKeepTheirText();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 };
 
@@ -397,9 +400,8 @@ void tst_RtfReader::hostileInputEndsQuickly_data()
     QTest::newRow("huge picture dimensions") << QByteArray(
             "{\\rtf1{\\pict\\wmetafile8\\picw2147483647\\pich2147483647\\picscalex10000 "
             "0100}x}") << u"\uFFFCx"_qs;
-    QTest::newRow("endless cells")
-            << "{\\rtf1\\trowd\\cellx10\\intbl " + QByteArray("x\\cell ").repeated(2000) + "\\row}"
-            << QString();
+    QTest::newRow("colour table flood")
+            << "{\\rtf1{\\colortbl" + QByteArray(1 << 20, ';') + "}\\cf99999 x}" << u"x"_qs;
 }
 
 void tst_RtfReader::hostileInputEndsQuickly()
@@ -410,6 +412,20 @@ void tst_RtfReader::hostileInputEndsQuickly()
     RtfReader::read(rtf, document);
     if (!text.isNull())
         QCOMPARE(document.toPlainText(), text);
+}
+
+void tst_RtfReader::wideRowsKeepTheirText()
+{
+    RichDocument document;
+    RtfReader::read("{\\rtf1\\trowd\\cellx10\\intbl " + QByteArray("x\\cell ").repeated(2000)
+                            + "\\row\\intbl y\\cell\\row}",
+                    document);
+    const QTextTable *table = QTextCursor(document.findBlockByNumber(1)).currentTable();
+    QVERIFY(table);
+    QCOMPARE(table->columns(), 63);
+    QCOMPARE(table->rows(), 2);
+    QCOMPARE(document.toPlainText().count(u'x'), 2000);
+    QVERIFY(document.toPlainText().contains(u'y'));
 }
 
 QTEST_MAIN(tst_RtfReader)
