@@ -137,6 +137,10 @@ void tst_OpenDia::opensOnDocumentFolderWithItsType()
     QCOMPARE(control<QLineEdit>("Edit1")->text(), files->item(0)->text());
     QCOMPARE(m_form->SelectedFile, files->selectedPath());
     QCOMPARE(control<QTabWidget>("nb1")->currentIndex(), 0);
+    // The "drives" are the mounted volumes, the root first; the one holding the folder shows.
+    auto *drives = control<DriveComboBox>("DriveComboBox1");
+    QCOMPARE(drives->itemText(0), "/");
+    QVERIFY(folder.startsWith(drives->currentText()));
 }
 
 void tst_OpenDia::fileTypeSetsMaskAndFilters_data()
