@@ -100,6 +100,8 @@ enum class Word {
     margbsxn,
     sect,
     sectd,
+    sbknone,
+    sbkcol,
     // font and colour tables
     f,
     fcharset,
@@ -207,6 +209,7 @@ const std::unordered_map<std::string_view, Word> &wordTable()
         W(ansi), W(mac), W(pc), W(pca), W(ansicpg), W(deff), W(uc), W(u), W(bin), W(paperw);
         W(paperh), W(margl), W(margr), W(margt), W(margb), W(headery), W(footery), W(pgwsxn);
         W(pghsxn), W(marglsxn), W(margrsxn), W(margtsxn), W(margbsxn), W(sect), W(sectd);
+        W(sbknone), W(sbkcol);
         W(f), W(fcharset), W(cpg), W(red), W(green), W(blue);
         W(plain), W(b), W(i), W(ul), W(ulnone), W(strike), W(sub), W(super), W(nosupersub);
         W(up), W(dn), W(fs), W(cf), W(cb), W(highlight), W(v);
@@ -534,6 +537,7 @@ private:
 void Parser::run()
 {
     m_document.reset();
+    const bool undo = m_document.isUndoRedoEnabled();
     m_document.setUndoRedoEnabled(false);
     m_stack.reserve(64);
     m_stack.emplace_back();
@@ -616,7 +620,7 @@ void Parser::run()
     m_document.refreshFields();
     for (const QString &kind : m_document.headerFooterKinds())
         m_document.headerFooter(kind)->refreshFields();
-    m_document.setUndoRedoEnabled(true);
+    m_document.setUndoRedoEnabled(undo);
 }
 
 void Parser::pushGroup()
@@ -1646,6 +1650,14 @@ void Parser::handleParaWord(Word word, bool hasParam, int param)
     case Word::sect:
         endParagraph();
         m_pastFirstSection = true;
+        // A new section starts on a new page unless its \sbknone or \sbkcol says otherwise.
+        if (!out().table)
+            out().pendingPageBreak = true;
+        return;
+    case Word::sbknone:
+    case Word::sbkcol:
+        if (out().pendingParagraph)
+            out().pendingPageBreak = false;
         return;
     case Word::page:
         pageBreak();

@@ -189,6 +189,11 @@ void tst_RtfReader::fixtures_data()
             << u"paragraphs.1.text=Performance|paragraphs.1.alignment=center|"
                u"paragraphs.1.pageBreakBefore=true|paragraphs.2=<none>"_qs;
 
+    QTest::newRow("sections start pages")
+            << QByteArray(R"({\rtf1 a\sect\sectd b\sect\sectd\sbknone c\par})")
+            << u"paragraphs.1.text=b|paragraphs.1.pageBreakBefore=true|"
+               u"paragraphs.2.text=c|paragraphs.2.pageBreakBefore=<none>"_qs;
+
     // Page layout.
     QTest::newRow("document page")
             << QByteArray(
