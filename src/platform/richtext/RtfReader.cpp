@@ -17,6 +17,7 @@
 #include <QTextTable>
 #include <private/qtextdocument_p.h>
 
+#include <climits>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +36,7 @@ enum class Dest {
     BookmarkEnd,
     Upr,       // the ANSI half of \upr: skipped unless a \ud group follows
     ShapeInst, // shape properties: only pictures and shape text count
+    StyleSheet,
 };
 
 enum class Word {
@@ -100,6 +102,11 @@ enum class Word {
     margbsxn,
     sect,
     sectd,
+    s,
+    cs,
+    ds,
+    ts,
+    sbasedon,
     sbknone,
     sbkcol,
     // font and colour tables
@@ -209,7 +216,7 @@ const std::unordered_map<std::string_view, Word> &wordTable()
         W(ansi), W(mac), W(pc), W(pca), W(ansicpg), W(deff), W(uc), W(u), W(bin), W(paperw);
         W(paperh), W(margl), W(margr), W(margt), W(margb), W(headery), W(footery), W(pgwsxn);
         W(pghsxn), W(marglsxn), W(margrsxn), W(margtsxn), W(margbsxn), W(sect), W(sectd);
-        W(sbknone), W(sbkcol);
+        W(sbknone), W(sbkcol), W(s), W(cs), W(ds), W(ts), W(sbasedon);
         W(f), W(fcharset), W(cpg), W(red), W(green), W(blue);
         W(plain), W(b), W(i), W(ul), W(ulnone), W(strike), W(sub), W(super), W(nosupersub);
         W(up), W(dn), W(fs), W(cf), W(cb), W(highlight), W(v);
@@ -312,6 +319,8 @@ Word lookup(QByteArrayView name)
     const auto it = table.find(std::string_view(name.data(), size_t(name.size())));
     return it == table.end() ? Word::Unknown : it->second;
 }
+
+bool isFormattingWord(Word word);
 
 struct CharProps
 {
@@ -481,6 +490,8 @@ private:
                        const QByteArray &data,
                        const QString &type);
     void finishFontEntry();
+    void finishStyle();
+    void applyStyle(int number, bool charactersOnly, int nesting);
     void applyPageLayout();
 
     QByteArrayView m_input;
@@ -521,6 +532,23 @@ private:
     size_t m_lastFormat = 0;
     QStringList m_pendingBookmarks;
     QString m_collected; // text of a bookmark name
+
+    struct StyleWord
+    {
+        Word word;
+        bool hasParam;
+        int param;
+    };
+    struct Style
+    {
+        std::vector<StyleWord> words;
+        int base = INT_MIN;
+    };
+    QHash<int, Style> m_styles; // paragraph styles by number, character styles by -1 - number
+    std::vector<StyleWord> m_styleWords;
+    int m_styleNumber = INT_MIN;
+    int m_styleBase = INT_MIN;
+    int m_styleDepth = 0;
 
     std::vector<FieldRecord> m_fields;
     std::vector<int> m_fieldStack;
@@ -648,6 +676,8 @@ void Parser::popGroup()
     const int closingDepth = depth();
     if (closing == Dest::FontTable && m_fontEntry >= 0 && closingDepth <= m_fontEntryDepth)
         finishFontEntry();
+    if (closing == Dest::StyleSheet && closingDepth <= m_styleDepth)
+        finishStyle();
     if (closing == Dest::BookmarkStart && m_stack[m_stack.size() - 2].dest != Dest::BookmarkStart)
         m_pendingBookmarks << m_collected.trimmed();
     flushText();
@@ -764,6 +794,10 @@ void Parser::handleText(QByteArrayView bytes)
                 m_picture.nibble = -1;
             }
         }
+        return;
+    case Dest::StyleSheet:
+        if (bytes.contains(';'))
+            finishStyle();
         return;
     case Dest::Skip:
     case Dest::BookmarkEnd:
@@ -1377,6 +1411,12 @@ void Parser::handleWord(QByteArrayView name, bool hasParam, int param)
             break;
         }
         return;
+    case Dest::StyleSheet:
+        if (word == Word::sbasedon)
+            m_styleBase = param;
+        else if (isFormattingWord(word) && m_styleWords.size() < 256)
+            m_styleWords.push_back({word, hasParam, param});
+        return;
     case Dest::Normal:
         handleCharWord(word, hasParam, param);
         handleParaWord(word, hasParam, param);
@@ -1402,6 +1442,18 @@ bool Parser::handleDestination(Word word, int param)
         m_colorSet = false;
         return true;
     case Word::stylesheet:
+        s.dest = Dest::StyleSheet;
+        return true;
+    case Word::s:
+    case Word::cs:
+    case Word::ds:
+    case Word::ts:
+        if (s.dest != Dest::StyleSheet)
+            return false;
+        finishStyle();
+        m_styleNumber = word == Word::cs ? -1 - param : param; // character styles below 0
+        m_styleDepth = depth();
+        return true;
     case Word::info:
     case Word::footnote:
     case Word::nonshppict:
@@ -1532,6 +1584,9 @@ void Parser::handleCharWord(Word word, bool hasParam, int param)
         m_decoderDirty = true;
         return;
     }
+    case Word::cs:
+        applyStyle(-1 - param, true, 0);
+        return;
     case Word::b:
         c.bold = on;
         return;
@@ -1643,6 +1698,9 @@ void Parser::handleParaWord(Word word, bool hasParam, int param)
     case Word::pard:
         flushText();
         p = ParaProps();
+        return;
+    case Word::s:
+        applyStyle(param, false, 0);
         return;
     case Word::par:
         endParagraph();
@@ -1841,6 +1899,82 @@ void Parser::finishFontEntry()
     m_pendingFont = FontEntry();
     m_formats.clear();
     m_decoderDirty = true;
+}
+
+// Words a style may carry; structure (paragraph ends, tables) never comes from a style.
+bool isFormattingWord(Word word)
+{
+    switch (word) {
+    case Word::b:
+    case Word::i:
+    case Word::ul:
+    case Word::ulnone:
+    case Word::strike:
+    case Word::sub:
+    case Word::super:
+    case Word::nosupersub:
+    case Word::up:
+    case Word::dn:
+    case Word::f:
+    case Word::fs:
+    case Word::cf:
+    case Word::cb:
+    case Word::highlight:
+    case Word::v:
+    case Word::ql:
+    case Word::qc:
+    case Word::qr:
+    case Word::qj:
+    case Word::li:
+    case Word::ri:
+    case Word::fi:
+    case Word::sb:
+    case Word::sa:
+    case Word::sl:
+    case Word::slmult:
+    case Word::tx:
+    case Word::tqr:
+    case Word::tqc:
+    case Word::tqdec:
+    case Word::pagebb:
+    case Word::brdrt:
+    case Word::brdrb:
+    case Word::brdrl:
+    case Word::brdrr:
+    case Word::box:
+    case Word::brdrw:
+    case Word::brdrcf:
+    case Word::brsp:
+    case Word::brdrnone:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Parser::finishStyle()
+{
+    if (m_styleNumber != INT_MIN && m_styles.size() < 4096)
+        m_styles.insert(m_styleNumber, Style{std::move(m_styleWords), m_styleBase});
+    m_styleWords.clear();
+    m_styleNumber = INT_MIN;
+    m_styleBase = INT_MIN;
+}
+
+void Parser::applyStyle(int number, bool charactersOnly, int nesting)
+{
+    const auto it = m_styles.constFind(number);
+    if (it == m_styles.constEnd() || nesting > 8)
+        return;
+    if (it->base != INT_MIN && it->base != number) {
+        const int base = number < 0 ? -1 - it->base : it->base;
+        applyStyle(base, charactersOnly, nesting + 1);
+    }
+    for (const StyleWord &word : it->words) {
+        handleCharWord(word.word, word.hasParam, word.param);
+        if (!charactersOnly)
+            handleParaWord(word.word, word.hasParam, word.param);
+    }
 }
 
 void Parser::startField()

@@ -166,6 +166,17 @@ void tst_RtfReader::fixtures_data()
             << QByteArray(R"({\rtf1{\fonttbl{\f0{\uc1\u23435 ?}{\uc1\u20307 ?};}}\f0 x})")
             << u"paragraphs.0.runs.0.font=宋体"_qs;
 
+    QTest::newRow("styles")
+            << QByteArray(R"({\rtf1{\stylesheet{\s0 Normal;}{\s1\qc\b\fs32 Heading 1;})"
+                          R"({\s2\sbasedon1\i Heading 2;}{\*\cs10\additive\ul Emphasis;}})"
+                          R"(\pard\plain\s1 Title\par\pard\plain\s2\ql Sub\par)"
+                          R"(\pard\plain\s0 Body {\cs10 em}\par})")
+            << u"paragraphs.0.alignment=center|paragraphs.0.runs.0.bold=true|"
+               u"paragraphs.0.runs.0.size=16|paragraphs.1.alignment=left|"
+               u"paragraphs.1.runs.0.bold=true|paragraphs.1.runs.0.italic=true|"
+               u"paragraphs.2.runs.0.bold=<none>|paragraphs.2.runs.1.underline=true|"
+               u"paragraphs.2.text=Body em"_qs;
+
     // Paragraph formatting.
     QTest::newRow("alignment") << QByteArray(R"({\rtf1\qc c\par\qr r\par\qj j\par\pard l\par})")
                                << u"paragraphs.0.alignment=center|paragraphs.1.alignment=right|"
