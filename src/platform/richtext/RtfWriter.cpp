@@ -544,8 +544,16 @@ void Writer::writeText(QStringView text)
             m_out.append("\\'").append(hexDigits[byte >> 4]).append(hexDigits[byte & 15]);
             continue;
         }
-        // \u takes a signed 16-bit number; the fallback is one '?', as \uc1 says.
-        m_out.append("\\u").append(QByteArray::number(int(qint16(c)))).append('?');
+        // \u takes a signed 16-bit number; one fallback character follows, as \uc1 says:
+        // the letter without its accent where there is one, else '?'.
+        char fallback = '?';
+        const QString decomposition = QChar(c).decomposition();
+        if (!decomposition.isEmpty()) {
+            const char16_t base = decomposition.at(0).unicode();
+            if (base > 0x20 && base < 0x7F && base != '\\' && base != '{' && base != '}')
+                fallback = char(base);
+        }
+        m_out.append("\\u").append(QByteArray::number(int(qint16(c)))).append(fallback);
     }
 }
 
