@@ -429,6 +429,7 @@ constexpr qsizetype maxPictureBytes = qsizetype(256) << 20;
 // Limits that keep hostile input from growing the document faster than the input.
 constexpr int maxColors = 16384;
 constexpr int maxColumns = 63;
+constexpr int maxPictureSide = 16384;
 
 class Parser
 {
@@ -1890,6 +1891,7 @@ void Parser::finishFontEntry()
     if (!m_bytes.isEmpty())
         flushBytes();
     if (m_fonts.size() < 4096) {
+        m_pendingFont.name.removeIf([](QChar c) { return c.unicode() < 0x20; });
         m_pendingFont.name = m_pendingFont.name.trimmed();
         if (!m_pendingFont.codePage)
             m_pendingFont.codePage = CodePageDecoder::codePageOfCharset(m_pendingFont.charset);
@@ -2121,6 +2123,9 @@ void Parser::finishPicture()
         image.loadFromData(bytes, format);
     if (image.isNull() && format)
         image.loadFromData(bytes); // a blip whose type word was wrong
+    // Pictures beyond any page (a hostile header's dimensions) are not kept.
+    if (image.width() > maxPictureSide || image.height() > maxPictureSide)
+        image = QImage();
     const bool metafile = picture.type == PictureState::Wmf || picture.type == PictureState::Emf;
     // Sizes in twips: goal sizes first, else the picture's own size.
     double width = picture.goalw;

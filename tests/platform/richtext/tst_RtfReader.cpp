@@ -162,6 +162,10 @@ void tst_RtfReader::fixtures_data()
     QTest::newRow("font table left open")
             << QByteArray(R"({\rtf1{\fonttbl{\f0\fnil Verdana;} \pard\f0 5% Auf\par }})")
             << u"paragraphs.0.text=5% Auf|paragraphs.0.runs.0.font=Verdana"_qs;
+    QTest::newRow("control characters in font name")
+            << QByteArray("{\\rtf1{\\fonttbl{\\f0 A\\'00\x01"
+                          "B;}}\\f0 x}")
+            << u"paragraphs.0.runs.0.font=AB"_qs;
     QTest::newRow("font name as unicode")
             << QByteArray(R"({\rtf1{\fonttbl{\f0{\uc1\u23435 ?}{\uc1\u20307 ?};}}\f0 x})")
             << u"paragraphs.0.runs.0.font=宋体"_qs;
@@ -346,6 +350,12 @@ void tst_RtfReader::pictures_data()
                        "{\\rtf1{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 "
                        "010009000003}}")
             << u"paragraphs.0.runs.0.picture.type=wmf|paragraphs.0.runs.0.picture.width=1440"_qs;
+    QTest::newRow("taller than any page dropped")
+            << "{\\rtf1{\\pict\\dibitmap0\\picw1\\pich14680065 "
+                       + QByteArray("28000000010000000100e00001001800000000000000000000000000000000"
+                                    "000000000000000000ff000000")
+                       + "}x}"
+            << u"paragraphs.0.runs.0.text=x|paragraphs.0.runs.1=<none>"_qs;
     QTest::newRow("broken png dropped") << QByteArray("{\\rtf1{\\pict\\pngblip 89504e47}x}")
                                         << u"paragraphs.0.runs.0.text=x"_qs;
 }
