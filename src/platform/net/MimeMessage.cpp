@@ -244,7 +244,7 @@ QByteArray MimeMessage::quotedPrintable(const QByteArray &text)
     return result;
 }
 
-QByteArray MimeMessage::build() const
+QList<QByteArray> MimeMessage::buildParts() const
 {
     QString usedCharSet;
     // Every line break on the wire is CR LF, also for breaks inside a given line.
@@ -293,20 +293,31 @@ QByteArray MimeMessage::build() const
     }
 
     if (attachments.isEmpty())
-        return headers + textHeaders + "\r\n" + textBody;
+        return {headers + textHeaders + "\r\n" + textBody};
 
+    // Each piece starts at the beginning of a line; the encoded files are shared, not copied.
     const QByteArray boundary = "----=_Part_" + randomToken() + randomToken();
+    QList<QByteArray> parts;
+    parts.append(headers + "Content-Type: multipart/mixed;\r\n\tboundary=\"" + boundary
+                 + "\"\r\n\r\nThis is a multi-part message in MIME format.\r\n\r\n--" + boundary
+                 + "\r\n" + textHeaders + "\r\n" + textBody);
+    for (const QString &path : attachments) {
+        parts.append("\r\n--" + boundary + "\r\n");
+        parts.append(attachmentPart(path));
+    }
+    parts.append("\r\n--" + boundary + "--\r\n");
+    return parts;
+}
+
+QByteArray MimeMessage::build() const
+{
+    const QList<QByteArray> parts = buildParts();
+    qsizetype size = 0;
+    for (const QByteArray &part : parts)
+        size += part.size();
     QByteArray message;
-    qsizetype expected = headers.size() + textBody.size() + 1024;
-    for (const QString &path : attachments)
-        expected += QFileInfo(path).size() * 4 / 3 + QFileInfo(path).size() / 28 + 512;
-    message.reserve(expected);
-    message += headers;
-    message += "Content-Type: multipart/mixed;\r\n\tboundary=\"" + boundary + "\"\r\n\r\n";
-    message += "This is a multi-part message in MIME format.\r\n";
-    message += "\r\n--" + boundary + "\r\n" + textHeaders + "\r\n" + textBody;
-    for (const QString &path : attachments)
-        message += "\r\n--" + boundary + "\r\n" + attachmentPart(path);
-    message += "\r\n--" + boundary + "--\r\n";
+    message.reserve(size);
+    for (const QByteArray &part : parts)
+        message += part;
     return message;
 }

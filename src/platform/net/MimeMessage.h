@@ -29,6 +29,8 @@ public:
 
     // Raises ScribletError when an attachment cannot be read.
     QByteArray build() const;
+    // The same message in pieces whose concatenation is build(); each starts a line.
+    QList<QByteArray> buildParts() const;
 
     // Building blocks, public for tests.
     static QByteArray encodeHeaderText(const QString &text, int nameLength);

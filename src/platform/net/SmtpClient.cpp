@@ -33,46 +33,38 @@ QByteArray envelopeAddress(const QString &text)
     return clean.toUtf8();
 }
 
-// Position of the next line that starts with a dot (of its line break), or -1.
-qsizetype findDotLine(const QByteArray &message, qsizetype from)
+// Position of the next line (from a line start at 0) that starts with a dot, or -1. Encoded
+// files hold no dot at all, so one scan for the dot settles them.
+qsizetype findDotLine(const QByteArray &text, qsizetype from)
 {
-    const char *begin = message.constData();
-    const char *end = begin + message.size();
+    const char *begin = text.constData();
+    const char *end = begin + text.size();
     for (const char *p = begin + from; p < end; ++p) {
-        p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        p = static_cast<const char *>(std::memchr(p, '.', size_t(end - p)));
         if (!p)
             return -1;
-        if (p + 1 < end && p[1] == '.')
+        if (p == begin || p[-1] == '\n')
             return p - begin;
     }
     return -1;
 }
 
-QByteArray dotStuffed(QByteArray message)
+// A piece of the message that starts at a line start, with its dot lines doubled.
+QByteArray dotStuffed(const QByteArray &piece)
 {
-    if (!message.startsWith('.') && findDotLine(message, 0) < 0) {
-        if (!message.endsWith("\r\n"))
-            message += "\r\n";
-        return message += ".\r\n";
-    }
+    qsizetype found = findDotLine(piece, 0);
+    if (found < 0)
+        return piece;
     QByteArray result;
-    result.reserve(message.size() + message.size() / 512 + 8);
-    if (message.startsWith('.'))
-        result += '.';
+    result.reserve(piece.size() + piece.size() / 64 + 8);
     qsizetype pos = 0;
-    while (true) {
-        const qsizetype found = findDotLine(message, pos);
-        if (found < 0) {
-            result.append(message.constData() + pos, message.size() - pos);
-            break;
-        }
-        result.append(message.constData() + pos, found + 1 - pos);
+    while (found >= 0) {
+        result.append(piece.constData() + pos, found - pos);
         result += '.';
-        pos = found + 1;
+        pos = found;
+        found = findDotLine(piece, found + 1);
     }
-    if (!result.endsWith("\r\n"))
-        result += "\r\n";
-    result += ".\r\n";
+    result.append(piece.constData() + pos, piece.size() - pos);
     return result;
 }
 
@@ -484,7 +476,7 @@ void SmtpClient::data()
     sendCommand("DATA", Phase::DataCommand);
 }
 
-QByteArray SmtpClient::collectBody()
+QList<QByteArray> SmtpClient::collectBody()
 {
     MimeMessage message;
     message.from = HdrFrom.isEmpty() ? FromName : HdrFrom;
@@ -512,16 +504,16 @@ QByteArray SmtpClient::collectBody()
             break;
         message.bodyLines.append(line.left(MaxLineLength));
     }
-    return message.build();
+    return message.buildParts();
 }
 
 void SmtpClient::sendMessage()
 {
     const QPointer<SmtpClient> self(this);
     QSslSocket *socket = m_socket;
-    QByteArray message;
+    QList<QByteArray> parts;
     try {
-        message = collectBody();
+        parts = collectBody();
     } catch (const ScribletError &) {
         if (self) {
             closeSocket();
@@ -533,7 +525,10 @@ void SmtpClient::sendMessage()
         return;
     m_phase = Phase::DataBody;
     m_timer.start(timeoutMs);
-    socket->write(dotStuffed(std::move(message)));
+    for (const QByteArray &part : std::as_const(parts))
+        socket->write(dotStuffed(part));
+    const bool endsWithLineBreak = parts.isEmpty() || parts.last().endsWith("\r\n");
+    socket->write(endsWithLineBreak ? ".\r\n" : "\r\n.\r\n");
 }
 
 void SmtpClient::quit()

@@ -123,7 +123,7 @@ private:
     void handleAuthReply(const SmtpReply &reply);
     void sendNextRecipient();
     void sendMessage();
-    QByteArray collectBody();
+    QList<QByteArray> collectBody();
     QByteArray signOnName() const;
     void closeSocket();
 
