@@ -38,6 +38,8 @@ struct Request
 {
     MxQuery *query;
     quint64 generation;
+    int family = AF_INET;
+    QByteArray name;
 };
 
 } // namespace
@@ -127,7 +129,7 @@ void MxQuery::beginRequest()
 void MxQuery::lookupMx(const QString &domain)
 {
     beginRequest();
-    auto *request = new Request{this, m_generation};
+    auto *request = new Request{this, m_generation, AF_INET, {}};
     ares_query(channelOf(m_channel),
                domain.toUtf8().constData(),
                ClassIn,
@@ -140,9 +142,9 @@ void MxQuery::lookupMx(const QString &domain)
 void MxQuery::lookupHost(const QString &name)
 {
     beginRequest();
-    auto *request = new Request{this, m_generation};
+    auto *request = new Request{this, m_generation, AF_INET, name.toUtf8()};
     ares_gethostbyname(channelOf(m_channel),
-                       name.toUtf8().constData(),
+                       request->name.constData(),
                        AF_INET,
                        &MxQuery::onHostReply,
                        request);
@@ -204,18 +206,31 @@ void MxQuery::onHostReply(void *arg, int status, int, struct hostent *host)
     if (status == ARES_EDESTRUCTION || status == ARES_ECANCELLED
         || request->generation != self->m_generation)
         return;
-    if (status == ARES_SUCCESS && host && host->h_addrtype == AF_INET) {
+    if (status == ARES_SUCCESS && host && host->h_addrtype == request->family) {
         for (char **entry = host->h_addr_list; *entry; ++entry) {
-            in_addr address;
-            memcpy(&address, *entry, sizeof address);
-            self->m_addresses.append(QHostAddress(ntohl(address.s_addr)));
+            if (request->family == AF_INET) {
+                in_addr address;
+                memcpy(&address, *entry, sizeof address);
+                self->m_addresses.append(QHostAddress(ntohl(address.s_addr)));
+            } else {
+                self->m_addresses.append(QHostAddress(reinterpret_cast<quint8 *>(*entry)));
+            }
         }
     }
-    int error = NoError;
-    if (self->m_addresses.isEmpty()) {
-        error = (status == ARES_ETIMEOUT || status == ARES_ECONNREFUSED) ? ServerNotAnswering
-                                                                         : HostNotFound;
+    const bool notAnswering = status == ARES_ETIMEOUT || status == ARES_ECONNREFUSED;
+    if (self->m_addresses.isEmpty() && !notAnswering && request->family == AF_INET) {
+        // No IPv4 address: an IPv6 one will do.
+        auto *next = new Request{self, self->m_generation, AF_INET6, request->name};
+        ares_gethostbyname(channelOf(self->m_channel),
+                           next->name.constData(),
+                           AF_INET6,
+                           &MxQuery::onHostReply,
+                           next);
+        return;
     }
+    int error = NoError;
+    if (self->m_addresses.isEmpty())
+        error = notAnswering ? ServerNotAnswering : HostNotFound;
     self->finish(error);
 }
 

@@ -79,7 +79,8 @@ void tst_MxQuery::initTestCase()
     QVERIFY(m_dns.start({QStringLiteral("--mx-host=order.test,mx10.order.test,10"),
                          QStringLiteral("--mx-host=order.test,mx20.order.test,20"),
                          QStringLiteral("--host-record=mx20.order.test,127.0.0.1"),
-                         QStringLiteral("--host-record=plain.test,127.0.0.1")}));
+                         QStringLiteral("--host-record=plain.test,127.0.0.1"),
+                         QStringLiteral("--host-record=six.test,::1")}));
 }
 
 void tst_MxQuery::mxRecordsComeInReplyOrder()
@@ -152,6 +153,9 @@ void tst_MxQuery::hostLookupUsesTheSameServer()
     query.lookupHost(QStringLiteral("mx20.order.test"));
     QCOMPARE(waitForDone(query), int(MxQuery::NoError));
     QCOMPARE(query.addresses().value(0), QHostAddress(QHostAddress::LocalHost));
+    query.lookupHost(QStringLiteral("six.test")); // IPv6 only
+    QCOMPARE(waitForDone(query), int(MxQuery::NoError));
+    QCOMPARE(query.addresses().value(0), QHostAddress(QHostAddress::LocalHostIPv6));
     query.lookupHost(QStringLiteral("missing.order.test"));
     QCOMPARE(waitForDone(query), int(MxQuery::HostNotFound));
 }
