@@ -352,8 +352,10 @@ void Writer::writeCharFormat(const QTextCharFormat &format)
         word("sub");
     if (format.hasProperty(QTextFormat::ForegroundBrush))
         word("cf", colorIndex(format.foreground().color()));
-    if (format.hasProperty(QTextFormat::BackgroundBrush))
+    if (format.hasProperty(QTextFormat::BackgroundBrush)) {
+        word("chshdng", 0); // Word shows the fill colour of a 0% pattern
         word("chcbpat", colorIndex(format.background().color()));
+    }
     endWord();
 }
 
