@@ -47,6 +47,7 @@ static const char sampleLetter[] = R"(<?xml version="1.0" encoding="UTF-8"?>
   <style:style style:name="T1" style:family="text"><style:text-properties fo:font-weight="bold"/></style:style>
   <style:style style:name="T2" style:family="text"><style:text-properties fo:font-style="italic"/></style:style>
   <style:style style:name="T3" style:family="text"><style:text-properties fo:color="#ff0000"/></style:style>
+  <style:style style:name="T4" style:family="text"><style:text-properties fo:background-color="#ffff00"/></style:style>
   <style:style style:name="P1" style:family="paragraph"><style:paragraph-properties fo:text-align="center"/></style:style>
   <style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="21cm"
     fo:page-height="29.7cm" fo:margin-top="2cm" fo:margin-bottom="2cm" fo:margin-left="2.5cm"
@@ -55,7 +56,7 @@ static const char sampleLetter[] = R"(<?xml version="1.0" encoding="UTF-8"?>
  <office:master-styles><style:master-page style:name="Standard" style:page-layout-name="pm1"/></office:master-styles>
  <office:body><office:text>
   <text:p text:style-name="P1">Dear <text:span text:style-name="T1">Mrs</text:span> <text:span text:style-name="T2">Żółw</text:span>,</text:p>
-  <text:p>Thank you for the <text:span text:style-name="T3">red</text:span> roses (€ 25).</text:p>
+  <text:p>Thank you for the <text:span text:style-name="T3">red</text:span> <text:span text:style-name="T4">roses</text:span> (€ 25).</text:p>
  </office:text></office:body>
 </office:document>
 )";
@@ -85,7 +86,11 @@ static void writeOurLetter(const QString &fileName)
     cursor.insertBlock(QTextBlockFormat(), plain);
     cursor.insertText(u"Thank you for the "_qs, plain);
     cursor.insertText(u"red"_qs, red);
-    cursor.insertText(u" roses (€ 25)."_qs, plain);
+    cursor.insertText(u" "_qs, plain);
+    QTextCharFormat marked = plain;
+    marked.setBackground(QColor(0xff, 0xff, 0));
+    cursor.insertText(u"roses"_qs, marked);
+    cursor.insertText(u" (€ 25)."_qs, plain);
     TestEnvironment::writeFile(fileName, RtfWriter::write(document));
 }
 
@@ -150,6 +155,7 @@ void tst_LibreOfficeInterop::ourFormattingInLibreOffice()
     QVERIFY(formatOf(u"Żółw"_qs).fontItalic());
     QVERIFY(!formatOf(u"Mrs"_qs).fontItalic());
     QCOMPARE(formatOf(u"red"_qs).foreground().color(), QColor(0xff, 0, 0));
+    QCOMPARE(formatOf(u"roses"_qs).background().color(), QColor(0xff, 0xff, 0));
     QCOMPARE(html.find(u"Dear"_qs).block().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
              Qt::AlignHCenter);
 }
@@ -207,6 +213,7 @@ void tst_LibreOfficeInterop::libreOfficeLetterReadsHere()
     QVERIFY(!runWith(0, u"Mrs"_qs)[u"italic"_qs].toBool());
     QVERIFY(runWith(0, u"Żółw"_qs)[u"italic"_qs].toBool());
     QCOMPARE(runWith(1, u"red"_qs)[u"color"_qs].toString(), u"#ff0000"_qs);
+    QCOMPARE(runWith(1, u"roses"_qs)[u"background"_qs].toString(), u"#ffff00"_qs);
     QVERIFY(!runWith(1, u"Thank you for the "_qs)[u"bold"_qs].toBool());
 }
 
