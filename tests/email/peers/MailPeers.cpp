@@ -10,6 +10,9 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QUdpSocket>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,8 +85,13 @@ bool DnsPeer::start(const QStringList &records)
                               QStringLiteral("--port=") + QString::number(m_port),
                               QStringLiteral("--pid-file="),
                               QStringLiteral("--local=/test/")};
+        // Keep the user: a change of user would cancel the end-with-parent signal below.
+        if (geteuid() == 0)
+            arguments << QStringLiteral("--user=root") << QStringLiteral("--group=root");
         arguments += records;
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Ends with the test program even when that one is killed.
+        m_process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_process.start(QStringLiteral("/usr/sbin/dnsmasq"), arguments);
         if (!m_process.waitForStarted(5000))
             return false;
