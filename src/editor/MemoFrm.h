@@ -125,6 +125,7 @@ private:
     QLabel *stFileName = nullptr;
     int m_windowState = 0;
     int m_undoKind = 0;
+    bool m_zoomChangeQueued = false;
 };
 
 extern QPointer<TMemoForm> MemoForm;

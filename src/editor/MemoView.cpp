@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -28,10 +29,19 @@ void TMemoForm::bindViewEvents()
     WPRichText1->installEventFilter(this);
     QComboBox *zoom = cmboZoom();
     zoom->lineEdit()->installEventFilter(this);
-    connect(zoom, &QComboBox::activated, this, guarded([this] { cmboZoomChange(); }));
-    connect(zoom->lineEdit(), &QLineEdit::returnPressed, this, guarded([this] {
-                cmboZoomChange();
-            }));
+    // Enter in the line edit and a choice from the list both report the change; one change
+    // runs once, after the key or click has been handled.
+    const auto queueZoomChange = [this] {
+        if (m_zoomChangeQueued)
+            return;
+        m_zoomChangeQueued = true;
+        QTimer::singleShot(0, this, guarded([this] {
+                               m_zoomChangeQueued = false;
+                               cmboZoomChange();
+                           }));
+    };
+    connect(zoom, &QComboBox::activated, this, queueZoomChange);
+    connect(zoom->lineEdit(), &QLineEdit::returnPressed, this, queueZoomChange);
     const auto zoomItems = action(QStringLiteral("Zoom1"))->menu()->actions();
     for (QAction *item : zoomItems)
         connect(item, &QAction::triggered, this, guarded([this, item] { ZoomMenuClick(item); }));

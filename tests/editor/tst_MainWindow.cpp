@@ -213,7 +213,7 @@ void tst_MainWindow::zoomComboRules()
     QTest::keyClicks(edit, typed + "x\b");
     QCOMPARE(edit->text(), typed);
     QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(MemoForm->WPRichText1->zooming(), expected);
+    QTRY_COMPARE(MemoForm->WPRichText1->zooming(), expected);
 }
 
 void tst_MainWindow::zoomComboRejectsNonNumbers()
@@ -226,7 +226,7 @@ void tst_MainWindow::zoomComboRejectsNonNumbers()
         box->close();
     });
     QTest::keyClick(zoomCombo()->lineEdit(), Qt::Key_Return);
-    QCOMPARE(shown, QString("'' is not a valid integer value"));
+    QTRY_COMPARE(shown, QString("'' is not a valid integer value"));
     QCOMPARE(MemoForm->WPRichText1->zooming(), 75);
 }
 
