@@ -175,6 +175,8 @@ void RichEdit::applyPageGeometry()
     const bool wasModified = m_document->isModified();
     const bool emptyHistory = m_document->availableUndoSteps() == 0;
     if (emptyHistory) {
+        // Nothing the user did: no undo step and no undo kind reported.
+        const QSignalBlocker quiet(m_view->undo);
         PageGeometry::applyViewMargins(*m_document, layout);
         m_document->clearUndoRedoStacks();
         m_document->setModified(wasModified);

@@ -251,6 +251,13 @@ void tst_RichEditView::pageDownMovesCursor()
 void tst_RichEditView::undoKinds()
 {
     QSignalSpy kinds(m_edit, &RichEdit::undoKindChanged);
+    // Setting up the page is nothing to undo and no report.
+    PageLayout layout = m_edit->pageLayout();
+    layout.leftMargin = 1440;
+    m_edit->setPageLayout(layout);
+    m_edit->clear();
+    QCOMPARE(kinds.count(), 0);
+    QVERIFY(!m_edit->document()->isUndoAvailable());
     QCOMPARE(m_edit->undoKind(), 0);
     QTest::keyClicks(m_edit, QStringLiteral("Hello"));
     QCOMPARE(m_edit->undoKind(), int(UndoKinds::Input));
