@@ -75,6 +75,12 @@ int PageGeometry::pageAt(const PageLayout &layout, double y)
     return qMax(0, int(std::floor(y / viewPageSize(layout).height())));
 }
 
+bool PageGeometry::hasViewMargins(const QTextDocument &document, const PageLayout &layout)
+{
+    const QTextFrameFormat current = document.rootFrame()->frameFormat();
+    return marginsFormat(current, layout, deskGap) == current;
+}
+
 bool PageGeometry::applyViewMargins(QTextDocument &document, const PageLayout &layout)
 {
     const QTextFrameFormat current = document.rootFrame()->frameFormat();

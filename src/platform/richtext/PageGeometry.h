@@ -24,6 +24,8 @@ QRectF sheetRect(const PageLayout &layout, int index);
 // Page (from 0) holding the document y coordinate.
 int pageAt(const PageLayout &layout, double y);
 
+// Whether the root frame has the margins the view uses for this layout.
+bool hasViewMargins(const QTextDocument &document, const PageLayout &layout);
 // Sets the root frame margins the view uses (the desk gap joins the bottom margin);
 // returns false when they were already set. Recorded on the undo stack as Qt does.
 bool applyViewMargins(QTextDocument &document, const PageLayout &layout);

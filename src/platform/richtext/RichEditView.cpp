@@ -88,13 +88,17 @@ void drawParagraphBorders(QPainter &painter, QTextDocument *document, const QRec
     }
 }
 
+// Text and rich text are dropped; files are not (Qt would insert their names).
+bool acceptsDrop(const QMimeData *mime)
+{
+    return mime->hasFormat(QStringLiteral("text/plain")) || mime->hasHtml()
+           || mime->hasFormat(QStringLiteral("application/vnd.oasis.opendocument.text"))
+           || mime->hasFormat(QStringLiteral("application/x-qrichtext"));
+}
+
 bool pageFrameMatches(const RichDocument &document)
 {
-    const QTextFrameFormat format = document.rootFrame()->frameFormat();
-    const PageLayout layout = document.pageLayout();
-    return qFuzzyCompare(format.topMargin(), RichFormat::twipsToPixels(layout.topMargin))
-           && qFuzzyCompare(format.leftMargin(), RichFormat::twipsToPixels(layout.leftMargin))
-           && qFuzzyCompare(format.rightMargin(), RichFormat::twipsToPixels(layout.rightMargin));
+    return PageGeometry::hasViewMargins(document, document.pageLayout());
 }
 
 // Lines pushed to the next page lie below the block's bounding rectangle.
@@ -174,7 +178,9 @@ void RichEdit::applyPageGeometry()
     const PageLayout layout = m_document->pageLayout();
     const bool wasModified = m_document->isModified();
     const bool emptyHistory = m_document->availableUndoSteps() == 0;
-    if (emptyHistory) {
+    if (PageGeometry::hasViewMargins(*m_document, layout)) {
+        // nothing to change: an empty edit block would still report a change
+    } else if (emptyHistory) {
         // Nothing the user did: no undo step and no undo kind reported.
         const QSignalBlocker quiet(m_view->undo);
         PageGeometry::applyViewMargins(*m_document, layout);
@@ -189,11 +195,15 @@ void RichEdit::applyPageGeometry()
     const double width = m_view->wrapToWindow
                                  ? qMax(50.0, viewport()->width() / scale(m_view->zoom))
                                  : PageGeometry::paperSize(layout).width();
-    setLineWrapColumnOrWidth(int(std::lround(width))); // resets the page size
-    if (m_view->wrapToWindow)
-        m_document->setPageSize(QSizeF(width, -1));
-    else
-        m_document->setPageSize(PageGeometry::viewPageSize(layout));
+    {
+        // Line width and page size are the view's, no change of the text.
+        const QSignalBlocker quiet(this);
+        setLineWrapColumnOrWidth(int(std::lround(width))); // resets the page size
+        if (m_view->wrapToWindow)
+            m_document->setPageSize(QSizeF(width, -1));
+        else
+            m_document->setPageSize(PageGeometry::viewPageSize(layout));
+    }
     m_view->applyingGeometry = false;
     adjustScrollBars();
     viewport()->update();
@@ -357,9 +367,7 @@ void RichEdit::setWordWrapToWindow(bool toWindow)
 
 void RichEdit::reformat()
 {
-    applyPageGeometry();
-    m_document->markContentsDirty(0, m_document->characterCount());
-    viewport()->update();
+    applyPageGeometry(); // a new page size lays out the whole text
 }
 
 void RichEdit::hideSelection()
@@ -754,7 +762,7 @@ void RichEdit::mouseDoubleClickEvent(QMouseEvent *event)
 
 void RichEdit::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls() && !event->mimeData()->hasText()) {
+    if (!acceptsDrop(event->mimeData())) {
         event->ignore(); // no dropping of files
         return;
     }
@@ -763,6 +771,10 @@ void RichEdit::dragEnterEvent(QDragEnterEvent *event)
 
 void RichEdit::dragMoveEvent(QDragMoveEvent *event)
 {
+    if (!acceptsDrop(event->mimeData())) {
+        event->ignore();
+        return;
+    }
     const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
     QDragMoveEvent mapped((viewportToDocument(event->position()) - offset).toPoint(),
                           event->possibleActions(),
@@ -778,6 +790,10 @@ void RichEdit::dragMoveEvent(QDragMoveEvent *event)
 
 void RichEdit::dropEvent(QDropEvent *event)
 {
+    if (!acceptsDrop(event->mimeData())) {
+        event->ignore();
+        return;
+    }
     const QPointF offset(horizontalScrollBar()->value(), verticalScrollBar()->value());
     QDropEvent mapped(viewportToDocument(event->position()) - offset,
                       event->possibleActions(),

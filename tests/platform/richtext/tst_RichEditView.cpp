@@ -1,6 +1,7 @@
 #include "PageGeometry.h"
 #include "RichDocument.h"
 #include "RichEdit.h"
+#include "RichFormat.h"
 #include "TestEnvironment.h"
 #include "UndoKinds.h"
 
@@ -8,10 +9,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QUrl>
 
 namespace {
 
@@ -38,6 +41,7 @@ private slots:
     void zoomScalesViewNotLayout();
     void pageBreakStartsNewPage();
     void paginationMatchesPrintLayout();
+    void pageLayoutChangeRepaginates();
     void pageStartPositionPlacesCursor();
     void wrapToWindowFollowsWidth();
     void insertKeyTogglesMode();
@@ -48,6 +52,8 @@ private slots:
     void clickPlacesCursorAtZoom();
     void pagesPaintedOnDesk();
     void pictureResizeKeepsRatio();
+    void dropMovesTextAtZoom();
+    void changeEventAndModifiedFlag();
     void finalCheck();
 
 private:
@@ -154,6 +160,26 @@ void tst_RichEditView::paginationMatchesPrintLayout()
             QCOMPARE(viewPage, printedPage);
         }
     }
+}
+
+void tst_RichEditView::pageLayoutChangeRepaginates()
+{
+    m_edit->setPlainText(paragraphs(60)); // clearing first: margins come back after it
+    const int letterPages = m_edit->pageCount();
+    const int lines = m_edit->document()->firstBlock().layout()->lineCount();
+    PageLayout half = m_edit->pageLayout();
+    half.paperHeight /= 2;
+    half.leftMargin = half.rightMargin = 4500;
+    m_edit->setPageLayout(half);
+    QVERIFY(m_edit->pageCount() > letterPages * 2);
+    QVERIFY(m_edit->document()->firstBlock().layout()->lineCount() > lines);
+    const QRectF first = m_edit->document()->documentLayout()->blockBoundingRect(
+            m_edit->document()->firstBlock());
+    QCOMPARE(first.left(), RichFormat::twipsToPixels(4500));
+    m_edit->clear(); // back to the default page
+    QCOMPARE(m_edit->pageLayout(), PageLayout());
+    m_edit->setPlainText(paragraphs(60));
+    QCOMPARE(m_edit->pageCount(), letterPages);
 }
 
 void tst_RichEditView::pageStartPositionPlacesCursor()
@@ -383,6 +409,56 @@ void tst_RichEditView::pictureResizeKeepsRatio()
     m_edit->setTextCursor(select);
     QTest::keyClick(m_edit, Qt::Key_Delete);
     QCOMPARE(m_edit->toPlainText(), QStringLiteral(" after"));
+}
+
+void tst_RichEditView::dropMovesTextAtZoom()
+{
+    m_edit->setPlainText(QStringLiteral("alpha beta gamma"));
+    m_edit->setZooming(150);
+    QSignalSpy endDrag(m_edit, &RichEdit::endDrag);
+    QTextCursor word(m_edit->document());
+    word.setPosition(0);
+    word.setPosition(6, QTextCursor::KeepAnchor); // "alpha "
+    m_edit->setTextCursor(word);
+    QTextCursor target(m_edit->document());
+    target.setPosition(16); // after "gamma"
+    const QPoint at = m_edit->documentToViewport(m_edit->caretRect(target).center()).toPoint();
+    auto *mime = new QMimeData;
+    mime->setText(QStringLiteral("alpha "));
+    QDragEnterEvent enter(at, Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(m_edit->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(m_edit->viewport(), &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(at, Qt::MoveAction | Qt::CopyAction, mime, Qt::LeftButton, {});
+    QApplication::sendEvent(m_edit->viewport(), &drop);
+    QCOMPARE(m_edit->toPlainText(), QStringLiteral("alpha beta gammaalpha "));
+    QCOMPARE(RichEdit::undoKindName(m_edit->undoKind()), QStringLiteral("Drag and Drop"));
+    QCOMPARE(endDrag.count(), 1);
+    delete mime;
+
+    // Files are not dropped into the text.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/x.rtf"))});
+    QDragEnterEvent fileEnter(at, Qt::CopyAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(m_edit->viewport(), &fileEnter);
+    QVERIFY(!fileEnter.isAccepted());
+}
+
+void tst_RichEditView::changeEventAndModifiedFlag()
+{
+    QSignalSpy changed(m_edit, &RichEdit::changed);
+    QVERIFY(!m_edit->isModified());
+    QTest::keyClicks(m_edit, QStringLiteral("ab"));
+    QCOMPARE(changed.count(), 2);
+    QVERIFY(m_edit->isModified());
+    m_edit->setModified(false);
+    m_edit->setZooming(50); // the view is no change of the document
+    m_edit->setWordWrapToWindow(true);
+    m_edit->setWordWrapToWindow(false);
+    m_edit->reformat();
+    QVERIFY(!m_edit->isModified());
+    QCOMPARE(changed.count(), 2);
 }
 
 void tst_RichEditView::finalCheck()
