@@ -872,6 +872,7 @@ bool RichEdit::pressOnPictureHandle(const QMouseEvent *event)
     m_view->picturePosition = position;
     m_view->pictureAnchor = event->position();
     m_view->pictureStartSize = box.size();
+    m_view->pictureResized = false;
     return true;
 }
 
@@ -896,8 +897,15 @@ bool RichEdit::dragPictureHandle(const QMouseEvent *event)
     image.setHeight(start.height() * factor);
     image.setProperty(RichFormat::PictureWidthTwips, RichFormat::pixelsToTwips(image.width()));
     image.setProperty(RichFormat::PictureHeightTwips, RichFormat::pixelsToTwips(image.height()));
+    // One drag is one undo step.
+    if (m_view->pictureResized)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
     setPendingUndoKind(UndoKinds::PictureSize);
     cursor.setCharFormat(image);
+    cursor.endEditBlock();
+    m_view->pictureResized = true;
     setTextCursor(cursor);
     viewport()->update();
     return true;

@@ -32,5 +32,6 @@ struct RichEdit::View
     int picturePosition = -1;
     QPointF pictureAnchor;
     QSizeF pictureStartSize;
+    bool pictureResized = false; // this drag already made its undo step
     QPointer<FindReplaceDialog> findReplace;
 };

@@ -362,7 +362,7 @@ void tst_RichEditView::pictureResizeKeepsRatio()
     QApplication::processEvents();
     // Click in the picture selects it.
     QTextCursor start(m_edit->document());
-    const QRectF caret = m_edit->cursorRect(start);
+    const QRectF caret = m_edit->caretRect(start);
     const QPointF inside
             = m_edit->documentToViewport(caret.topLeft() + QPointF(20, caret.height() - 20));
     QTest::mouseClick(m_edit->viewport(), Qt::LeftButton, {}, inside.toPoint());
@@ -374,15 +374,6 @@ void tst_RichEditView::pictureResizeKeepsRatio()
     const QTextImageFormat before = after.charFormat().toImageFormat();
     const double width = before.width();
     const double height = before.height();
-    const double lineBottom = m_edit->cursorRect(start).bottom();
-    Q_UNUSED(lineBottom)
-    // The handle sits at the picture's bottom-right corner.
-    QTextCursor pictureEnd(m_edit->document());
-    pictureEnd.setPosition(1);
-    const QRectF endCaret = m_edit->cursorRect(pictureEnd);
-    const QRectF box(QPointF(endCaret.left() - width, endCaret.bottom() - height),
-                     QSizeF(width, height));
-    Q_UNUSED(box)
     // Find the corner from the layout the same way the view draws it.
     const QTextBlock block = m_edit->document()->firstBlock();
     const QTextLine line = block.layout()->lineAt(0);
@@ -398,11 +389,26 @@ void tst_RichEditView::pictureResizeKeepsRatio()
                      Qt::NoButton,
                      Qt::LeftButton,
                      Qt::NoModifier);
+    const QPoint halfway = (press + release) / 2;
+    QMouseEvent partWay(QEvent::MouseMove,
+                        halfway,
+                        m_edit->viewport()->mapToGlobal(halfway),
+                        Qt::NoButton,
+                        Qt::LeftButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(m_edit->viewport(), &partWay);
     QApplication::sendEvent(m_edit->viewport(), &move);
     QTest::mouseRelease(m_edit->viewport(), Qt::LeftButton, {}, release);
     const QTextImageFormat resized = after.charFormat().toImageFormat();
     QVERIFY(qAbs(resized.width() - width * 1.5) < 3);
     QVERIFY(qAbs(resized.width() / resized.height() - width / height) < 0.05);
+    QCOMPARE(resized.intProperty(RichFormat::PictureWidthTwips),
+             RichFormat::pixelsToTwips(resized.width()));
+    QCOMPARE(RichEdit::undoKindName(m_edit->undoKind()), QStringLiteral("Picture Size"));
+    // One drag is one undo step.
+    m_edit->undo();
+    QCOMPARE(after.charFormat().toImageFormat().width(), width);
+    m_edit->redo();
     // Delete removes the selected picture.
     QTextCursor select(m_edit->document());
     select.setPosition(1, QTextCursor::KeepAnchor);
