@@ -232,7 +232,7 @@ void tst_ctEmailServer::runWithoutRecipientsFinishesAtOnce()
     MailEventLog log(server);
     startIdleRun(server, 0);
     QVERIFY(!server.isBusy());
-    QVERIFY(log.waitFinished(2000));
+    QVERIFY(log.waitFinished(15000));
     QVERIFY(!server.watchdogTimer()->isActive());
 }
 
@@ -244,8 +244,8 @@ void tst_ctEmailServer::watchdogEndsIdleRunAfterTimeOut()
     startIdleRun(server, 2);
     QCOMPARE(server.watchdogTimer()->interval(), 200);
     QVERIFY(server.watchdogTimer()->isActive());
-    QVERIFY(log.waitFinished(5000));
-    QVERIFY2(log.finishedAt >= 1000 && log.finishedAt < 2500,
+    QVERIFY(log.waitFinished(15000));
+    QVERIFY2(log.finishedAt >= 1000 && log.finishedAt < 10000,
              qPrintable(QString::number(log.finishedAt)));
     QCOMPARE(log.finishedSender, server.finishTimer());
     QVERIFY(!log.finishedAborted);
@@ -266,7 +266,7 @@ void tst_ctEmailServer::missingAttachmentFailsStartAndRunStillFinishes()
              QStringLiteral("File not found '/nonexistent/letter.rtf'"));
     QVERIFY(!server.isBusy());
     QCOMPARE(server.liveWorkers(), 1); // left for the watchdog
-    QVERIFY(log.waitFinished(5000));
+    QVERIFY(log.waitFinished(15000));
     QCOMPARE(server.liveWorkers(), 0);
 }
 

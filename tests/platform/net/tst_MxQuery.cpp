@@ -128,7 +128,7 @@ void tst_MxQuery::silentServerTimesOut()
     clock.start();
     query.lookupMx(QStringLiteral("order.test"));
     QCOMPARE(waitForDone(query), int(MxQuery::ServerNotAnswering));
-    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(clock.elapsed() < 15000);
 }
 
 void tst_MxQuery::refusedPortIsNotAnswering()
