@@ -90,6 +90,9 @@ public:
     QPointF documentToViewport(const QPointF &point) const;
     // The caret of a cursor in document coordinates.
     QRectF caretRect(const QTextCursor &cursor) const;
+    // The cursor at a viewport point, zoom and page view considered (QTextEdit's own
+    // cursorForPosition and cursorRect do not know them).
+    QTextCursor cursorAtViewportPoint(const QPointF &point) const;
     // Horizontal viewport x of the paper's left edge.
     double paperLeftInViewport() const;
 

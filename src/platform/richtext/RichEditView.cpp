@@ -227,6 +227,15 @@ QRectF RichEdit::caretRect(const QTextCursor &cursor) const
             .translated(horizontalScrollBar()->value(), verticalScrollBar()->value());
 }
 
+QTextCursor RichEdit::cursorAtViewportPoint(const QPointF &point) const
+{
+    QTextCursor cursor(m_document);
+    const int position
+            = m_document->documentLayout()->hitTest(viewportToDocument(point), Qt::FuzzyHit);
+    cursor.setPosition(qMax(0, position));
+    return cursor;
+}
+
 double RichEdit::paperLeftInViewport() const
 {
     const double z = scale(m_view->zoom);

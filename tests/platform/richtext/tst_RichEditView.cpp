@@ -330,6 +330,7 @@ void tst_RichEditView::clickPlacesCursorAtZoom()
         QTest::mouseClick(m_edit->viewport(), Qt::LeftButton, {}, click);
         QCOMPARE(m_edit->textCursor().block().blockNumber(), 1);
         QVERIFY(qAbs(m_edit->textCursor().positionInBlock() - 3) <= 1);
+        QCOMPARE(m_edit->cursorAtViewportPoint(click).position(), m_edit->textCursor().position());
     }
 }
 
