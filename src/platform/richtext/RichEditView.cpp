@@ -157,7 +157,6 @@ void RichEdit::setUpView()
     });
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         m_view->caretOn = true;
-        m_view->selectionHidden = false;
         reportCursorPosition();
     });
     connect(this, &QTextEdit::selectionChanged, this, [this] { viewport()->update(); });
@@ -359,6 +358,8 @@ bool RichEdit::insertMode() const
 void RichEdit::setInsertMode(bool inserting)
 {
     setOverwriteMode(!inserting);
+    setCursorWidth(inserting ? 1 : 3); // a broad caret shows overwriting
+    viewport()->update();
 }
 
 bool RichEdit::wordWrapToWindow() const
@@ -580,7 +581,7 @@ void RichEdit::paintEvent(QPaintEvent *event)
     if (m_view->caretOn && hasFocus() && !isReadOnly())
         context.cursorPosition = textCursor().position();
     const QTextCursor cursor = textCursor();
-    if (cursor.hasSelection() && !m_view->selectionHidden) {
+    if (cursor.hasSelection()) {
         QAbstractTextDocumentLayout::Selection selection;
         selection.cursor = cursor;
         selection.format.setBackground(palette().brush(QPalette::Highlight));

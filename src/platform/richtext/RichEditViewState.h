@@ -17,7 +17,6 @@ struct RichEdit::View
     bool wrapToWindow = false;
     EditOptions options = wpMoveCPOnPageUpDown;
     bool caretOn = true;
-    bool selectionHidden = false;
     QBasicTimer caretTimer;
     UndoKindTracker *undo = nullptr;
     int lastPage = -1;
