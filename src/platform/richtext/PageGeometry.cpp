@@ -4,6 +4,8 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
+#include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -104,4 +106,42 @@ QPaintDevice *PageGeometry::layoutDevice()
 {
     static LayoutDevice device;
     return &device;
+}
+
+void PageGeometry::drawParagraphBorders(QPainter &painter,
+                                        const QTextDocument &document,
+                                        const QRectF &clip)
+{
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    QTextBlock block = document.findBlock(layout->hitTest(clip.topLeft(), Qt::FuzzyHit));
+    for (int visited = 0; block.isValid() && visited < 2000; block = block.next(), ++visited) {
+        const QRectF rect = layout->blockBoundingRect(block);
+        if (rect.top() > clip.bottom())
+            break;
+        const QTextBlockFormat format = block.blockFormat();
+        const int sides = format.intProperty(RichFormat::BorderSides);
+        if (sides == 0)
+            continue;
+        const double spacing
+                = RichFormat::twipsToPixels(format.intProperty(RichFormat::BorderSpacingTwips));
+        const double width = qMax(
+                0.5, RichFormat::twipsToPixels(format.intProperty(RichFormat::BorderWidthTwips)));
+        const QColor color = format.hasProperty(RichFormat::BorderColor)
+                                     ? format.colorProperty(RichFormat::BorderColor)
+                                     : QColor(Qt::black);
+        const QRectF box = QRectF(rect.left() + format.leftMargin(),
+                                  rect.top() + format.topMargin(),
+                                  rect.width() - format.leftMargin() - format.rightMargin(),
+                                  rect.height() - format.topMargin() - format.bottomMargin())
+                                   .adjusted(-spacing, -spacing, spacing, spacing);
+        painter.setPen(QPen(color, width));
+        if (sides & RichFormat::BorderTop)
+            painter.drawLine(box.topLeft(), box.topRight());
+        if (sides & RichFormat::BorderBottom)
+            painter.drawLine(box.bottomLeft(), box.bottomRight());
+        if (sides & RichFormat::BorderLeft)
+            painter.drawLine(box.topLeft(), box.bottomLeft());
+        if (sides & RichFormat::BorderRight)
+            painter.drawLine(box.topRight(), box.bottomRight());
+    }
 }

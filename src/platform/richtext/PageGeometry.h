@@ -6,6 +6,7 @@
 #include <QSizeF>
 
 class QPaintDevice;
+class QPainter;
 class QTextDocument;
 
 // How pages of a document are laid out by QTextDocumentLayout. Lengths are layout pixels
@@ -33,6 +34,10 @@ bool applyViewMargins(QTextDocument &document, const PageLayout &layout);
 // Lays out a copy of a document for printing: page size = paper, margins = page margins,
 // both on the same fixed layout device as the view, so pages break where they do on screen.
 void preparePrintLayout(QTextDocument &document, const PageLayout &layout);
+
+// Paragraph borders (RichFormat::BorderSides ...) around the bordered paragraphs in the clip,
+// in layout coordinates: Qt's layout does not draw them, so the view and printing do.
+void drawParagraphBorders(QPainter &painter, const QTextDocument &document, const QRectF &clip);
 
 // A paint device of 96 dots per inch for text layout: layout does not depend on the screen.
 QPaintDevice *layoutDevice();

@@ -51,43 +51,6 @@ int selectedPicturePosition(const QTextCursor &cursor)
     return probe.charFormat().isImageFormat() ? cursor.selectionStart() : -1;
 }
 
-// Paragraph borders, painted around the lines of each bordered paragraph in the clip.
-void drawParagraphBorders(QPainter &painter, QTextDocument *document, const QRectF &clip)
-{
-    QAbstractTextDocumentLayout *layout = document->documentLayout();
-    QTextBlock block = document->findBlock(layout->hitTest(clip.topLeft(), Qt::FuzzyHit));
-    for (int visited = 0; block.isValid() && visited < 2000; block = block.next(), ++visited) {
-        const QRectF rect = layout->blockBoundingRect(block);
-        if (rect.top() > clip.bottom())
-            break;
-        const QTextBlockFormat format = block.blockFormat();
-        const int sides = format.intProperty(RichFormat::BorderSides);
-        if (sides == 0)
-            continue;
-        const double spacing
-                = RichFormat::twipsToPixels(format.intProperty(RichFormat::BorderSpacingTwips));
-        const double width = qMax(
-                0.5, RichFormat::twipsToPixels(format.intProperty(RichFormat::BorderWidthTwips)));
-        const QColor color = format.hasProperty(RichFormat::BorderColor)
-                                     ? format.colorProperty(RichFormat::BorderColor)
-                                     : QColor(Qt::black);
-        const QRectF box = QRectF(rect.left() + format.leftMargin(),
-                                  rect.top() + format.topMargin(),
-                                  rect.width() - format.leftMargin() - format.rightMargin(),
-                                  rect.height() - format.topMargin() - format.bottomMargin())
-                                   .adjusted(-spacing, -spacing, spacing, spacing);
-        painter.setPen(QPen(color, width));
-        if (sides & RichFormat::BorderTop)
-            painter.drawLine(box.topLeft(), box.topRight());
-        if (sides & RichFormat::BorderBottom)
-            painter.drawLine(box.bottomLeft(), box.bottomRight());
-        if (sides & RichFormat::BorderLeft)
-            painter.drawLine(box.topLeft(), box.bottomLeft());
-        if (sides & RichFormat::BorderRight)
-            painter.drawLine(box.topRight(), box.bottomRight());
-    }
-}
-
 // Text and rich text are dropped; files are not (Qt would insert their names).
 bool acceptsDrop(const QMimeData *mime)
 {
@@ -591,7 +554,7 @@ void RichEdit::paintEvent(QPaintEvent *event)
     for (const ExtraSelection &extra : extraSelections())
         context.selections.append({extra.cursor, extra.format});
     m_document->documentLayout()->draw(&painter, context);
-    drawParagraphBorders(painter, m_document, context.clip);
+    PageGeometry::drawParagraphBorders(painter, *m_document, context.clip);
     painter.restore();
     drawPictureHandles(painter);
 }
