@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QUrl>
@@ -79,16 +80,33 @@ int RichDocument::newFieldId()
     return ++counter;
 }
 
-QString RichDocument::fieldText(const QString &name) const
+// The picture of a field's \@ switch ("dddd, MMMM d, yyyy", "HH:mm", "h:mm am/pm") in Qt's
+// terms, which use the same letters; empty when the instruction has none.
+static QString datePicture(const QString &instruction)
+{
+    static const QRegularExpression picture(QStringLiteral("\\\\@\\s*(?:\"([^\"]*)\"|(\\S+))"));
+    const QRegularExpressionMatch match = picture.match(instruction);
+    if (!match.hasMatch())
+        return QString();
+    QString format = match.capturedLength(1) ? match.captured(1) : match.captured(2);
+    format.replace(u"am/pm"_qs, u"ap"_qs, Qt::CaseInsensitive);
+    return format;
+}
+
+QString RichDocument::fieldText(const QString &name, const QString &instruction) const
 {
     if (m_fieldHandler)
         if (const std::optional<QString> text = m_fieldHandler(name))
             return *text;
     const QString upper = name.toUpper();
+    const QString picture = datePicture(instruction);
+    const QDateTime now = QDateTime::currentDateTime();
     if (upper == u"DATE")
-        return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+        return picture.isEmpty() ? QLocale::system().toString(now.date(), QLocale::ShortFormat)
+                                 : QLocale::system().toString(now, picture);
     if (upper == u"TIME")
-        return QLocale::system().toString(QTime::currentTime(), QLocale::ShortFormat);
+        return picture.isEmpty() ? QLocale::system().toString(now.time(), QLocale::ShortFormat)
+                                 : QLocale::system().toString(now, picture);
     return QString();
 }
 
@@ -112,7 +130,7 @@ void RichDocument::insertTextField(QTextCursor &cursor,
     format.setProperty(RichFormat::FieldName, name);
     format.setProperty(RichFormat::FieldId, newFieldId());
     format.setProperty(RichFormat::FieldInstruction, instruction.isEmpty() ? name : instruction);
-    QString text = fieldText(name);
+    QString text = fieldText(name, instruction);
     if (text.isEmpty())
         text = name; // an empty run would vanish from the document
     cursor.insertText(text, format);
@@ -148,7 +166,8 @@ void RichDocument::refreshFields()
     }
     // Back to front, so earlier positions stay valid.
     for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
-        const QString text = fieldText(it->name);
+        const QString text
+                = fieldText(it->name, it->format.stringProperty(RichFormat::FieldInstruction));
         if (text.isEmpty())
             continue;
         QTextCursor cursor(this);

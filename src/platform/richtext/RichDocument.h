@@ -33,8 +33,9 @@ public:
     // Supplies the text of a named field; no value leaves it to the default.
     using TextFieldHandler = std::function<std::optional<QString>(const QString &name)>;
     void setOnTextFieldGetText(TextFieldHandler handler) { m_fieldHandler = std::move(handler); }
-    // The handler's text, else the current date for "DATE" and time for "TIME", else "".
-    QString fieldText(const QString &name) const;
+    // The handler's text, else the current date for "DATE" and time for "TIME" (in the picture
+    // of the instruction's \@ switch, if any), else "".
+    QString fieldText(const QString &name, const QString &instruction = QString()) const;
     // Inserts a field at the cursor showing fieldText(name).
     void insertTextField(QTextCursor &cursor,
                          const QString &name,

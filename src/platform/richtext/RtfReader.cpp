@@ -2064,7 +2064,7 @@ void Parser::endField(FieldRecord &field)
     props.field = int(&field - m_fields.data());
     const CharProps saved = state().chars;
     state().chars = props;
-    const QString text = m_document.fieldText(field.name);
+    const QString text = m_document.fieldText(field.name, field.instruction.trimmed());
     appendText(text.isEmpty() ? field.name : text);
     flushText();
     state().chars = saved;

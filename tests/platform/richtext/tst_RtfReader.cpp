@@ -380,7 +380,7 @@ void tst_RtfReader::dateAndTimeFieldsStayLive()
                     R"(time: {\field{\*\fldinst{ TIME }}{\fldrslt}}.})",
                     document);
     const QJsonObject dump = DocumentDump::toJson(document);
-    const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    const QString today = QDate::currentDate().toString(u"d.M.yyyy"_qs);
     const QStringList mismatches
             = jsonMismatches(dump,
                              u"paragraphs.0.runs.1.field=DATE|paragraphs.0.runs.3.field=TIME|"
