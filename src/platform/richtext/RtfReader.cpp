@@ -17,6 +17,7 @@
 #include <QTextTable>
 #include <private/qtextdocument_p.h>
 
+#include <algorithm>
 #include <climits>
 #include <string_view>
 #include <unordered_map>
@@ -492,7 +493,9 @@ private:
                        const QString &type);
     void finishFontEntry();
     void finishStyle();
-    void applyStyle(int number, bool charactersOnly, int nesting);
+    struct StyleWord;
+    void applyStyle(int number, bool charactersOnly);
+    const std::vector<StyleWord> &styleWords(int number);
     void applyPageLayout();
 
     QByteArrayView m_input;
@@ -547,6 +550,7 @@ private:
     };
     QHash<int, Style> m_styles; // paragraph styles by number, character styles by -1 - number
     std::vector<StyleWord> m_styleWords;
+    std::unordered_map<int, std::vector<StyleWord>> m_flatStyles;
     int m_styleNumber = INT_MIN;
     int m_styleBase = INT_MIN;
     int m_styleDepth = 0;
@@ -1586,7 +1590,7 @@ void Parser::handleCharWord(Word word, bool hasParam, int param)
         return;
     }
     case Word::cs:
-        applyStyle(-1 - param, true, 0);
+        applyStyle(-1 - param, true);
         return;
     case Word::b:
         c.bold = on;
@@ -1701,7 +1705,7 @@ void Parser::handleParaWord(Word word, bool hasParam, int param)
         p = ParaProps();
         return;
     case Word::s:
-        applyStyle(param, false, 0);
+        applyStyle(param, false);
         return;
     case Word::par:
         endParagraph();
@@ -1958,21 +1962,41 @@ void Parser::finishStyle()
 {
     if (m_styleNumber != INT_MIN && m_styles.size() < 4096)
         m_styles.insert(m_styleNumber, Style{std::move(m_styleWords), m_styleBase});
+    m_flatStyles.clear();
     m_styleWords.clear();
     m_styleNumber = INT_MIN;
     m_styleBase = INT_MIN;
 }
 
-void Parser::applyStyle(int number, bool charactersOnly, int nesting)
+// A style's words with those of the styles it is based on first, at most 64 in all, worked
+// out once: a document that names its styles a million times costs no more than that.
+const std::vector<Parser::StyleWord> &Parser::styleWords(int number)
 {
-    const auto it = m_styles.constFind(number);
-    if (it == m_styles.constEnd() || nesting > 8)
-        return;
-    if (it->base != INT_MIN && it->base != number) {
-        const int base = number < 0 ? -1 - it->base : it->base;
-        applyStyle(base, charactersOnly, nesting + 1);
+    auto flat = m_flatStyles.find(number);
+    if (flat != m_flatStyles.end())
+        return flat->second;
+    std::vector<int> chain;
+    for (int current = number; chain.size() < 8;) {
+        const auto it = m_styles.constFind(current);
+        if (it == m_styles.constEnd()
+            || std::find(chain.begin(), chain.end(), current) != chain.end())
+            break;
+        chain.push_back(current);
+        if (it->base == INT_MIN)
+            break;
+        current = number < 0 ? -1 - it->base : it->base;
     }
-    for (const StyleWord &word : it->words) {
+    std::vector<StyleWord> words;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (const StyleWord &word : m_styles.value(*it).words)
+            if (words.size() < 64)
+                words.push_back(word);
+    return m_flatStyles.emplace(number, std::move(words)).first->second;
+}
+
+void Parser::applyStyle(int number, bool charactersOnly)
+{
+    for (const StyleWord &word : styleWords(number)) {
         handleCharWord(word.word, word.hasParam, word.param);
         if (!charactersOnly)
             handleParaWord(word.word, word.hasParam, word.param);

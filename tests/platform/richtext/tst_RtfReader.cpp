@@ -415,6 +415,11 @@ void tst_RtfReader::hostileInputEndsQuickly_data()
             << u"adeepb"_qs;
     QTest::newRow("100000 groups never closed")
             << "{\\rtf1 a" + QByteArray(100000, '{') + "x" << u"ax"_qs;
+    QTest::newRow("styles named a million times")
+            << "{\\rtf1{\\stylesheet{\\s1\\sbasedon2" + QByteArray("\\b\\i").repeated(200)
+                       + " A;}{\\s2\\sbasedon1\\qc B;}}" + QByteArray("\\s1 ").repeated(1000000)
+                       + "x}"
+            << u"x"_qs;
     QTest::newRow("huge bin count") << QByteArray("{\\rtf1 a\\bin2147483647 xyz}") << u"a"_qs;
     QTest::newRow("negative bin count") << QByteArray("{\\rtf1 a\\bin-5 b}") << u"ab"_qs;
     QTest::newRow("long number") << QByteArray("{\\rtf1\\fs99999999999999999999 a\\u99999999999?b}")
