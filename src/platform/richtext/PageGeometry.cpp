@@ -1,5 +1,6 @@
 #include "PageGeometry.h"
 
+#include "RichDocument.h"
 #include "RichFormat.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -143,5 +144,52 @@ void PageGeometry::drawParagraphBorders(QPainter &painter,
             painter.drawLine(box.topLeft(), box.bottomLeft());
         if (sides & RichFormat::BorderRight)
             painter.drawLine(box.topRight(), box.bottomRight());
+    }
+}
+
+QString
+PageGeometry::headerFooterKind(const RichDocument &document, const QString &part, int pageIndex)
+{
+    QStringList candidates;
+    if (pageIndex == 0)
+        candidates << part + u'f';
+    candidates << part + (pageIndex % 2 == 0 ? u'r' : u'l') << part;
+    const QStringList kinds = document.headerFooterKinds();
+    for (const QString &kind : std::as_const(candidates))
+        if (kinds.contains(kind))
+            return kind;
+    return QString();
+}
+
+void PageGeometry::drawHeaderFooter(QPainter &painter, const RichDocument &document, int pageIndex)
+{
+    const PageLayout &layout = document.pageLayout();
+    const double width
+            = RichFormat::twipsToPixels(layout.paperWidth - layout.leftMargin - layout.rightMargin);
+    for (const QString &part : {QStringLiteral("header"), QStringLiteral("footer")}) {
+        const QString kind = headerFooterKind(document, part, pageIndex);
+        if (kind.isEmpty())
+            continue;
+        RichDocument *text = document.headerFooter(kind);
+        if (text->documentLayout()->paintDevice() != layoutDevice()) {
+            text->documentLayout()->setPaintDevice(layoutDevice());
+            text->setUseDesignMetrics(true);
+            text->setDocumentMargin(0);
+        }
+        if (!qFuzzyCompare(text->textWidth(), width))
+            text->setTextWidth(width);
+        const double height = text->documentLayout()->documentSize().height();
+        const double top
+                = part == u"header"
+                          ? RichFormat::twipsToPixels(layout.headerDistance)
+                          : RichFormat::twipsToPixels(layout.paperHeight - layout.footerDistance)
+                                    - height;
+        painter.save();
+        painter.translate(RichFormat::twipsToPixels(layout.leftMargin), top);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        context.clip = QRectF(0, 0, width, height);
+        text->documentLayout()->draw(&painter, context);
+        painter.restore();
     }
 }

@@ -8,6 +8,7 @@
 class QPaintDevice;
 class QPainter;
 class QTextDocument;
+class RichDocument;
 
 // How pages of a document are laid out by QTextDocumentLayout. Lengths are layout pixels
 // (96 to the inch, 15 twips each) at 100% zoom; the view scales them when painting.
@@ -38,6 +39,12 @@ void preparePrintLayout(QTextDocument &document, const PageLayout &layout);
 // Paragraph borders (RichFormat::BorderSides ...) around the bordered paragraphs in the clip,
 // in layout coordinates: Qt's layout does not draw them, so the view and printing do.
 void drawParagraphBorders(QPainter &painter, const QTextDocument &document, const QRectF &clip);
+
+// The header or footer ("header" / "footer") a page shows: the first page's own, the left or
+// right page's, else the common one; "" when the document has none.
+QString headerFooterKind(const RichDocument &document, const QString &part, int pageIndex);
+// Draws the page's header and footer in paper coordinates (the paper's top-left at 0, 0).
+void drawHeaderFooter(QPainter &painter, const RichDocument &document, int pageIndex);
 
 // A paint device of 96 dots per inch for text layout: layout does not depend on the screen.
 QPaintDevice *layoutDevice();

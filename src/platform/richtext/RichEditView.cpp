@@ -530,6 +530,11 @@ void RichEdit::paintEvent(QPaintEvent *event)
             const QRectF shown(documentToViewport(sheet.topLeft()), sheet.size() * z);
             painter.fillRect(shown.translated(2, 2), QColor(64, 64, 64));
             painter.fillRect(shown, Qt::white);
+            painter.save();
+            painter.translate(shown.topLeft());
+            painter.scale(z, z);
+            PageGeometry::drawHeaderFooter(painter, *m_document, page);
+            painter.restore();
         }
     }
 

@@ -51,6 +51,7 @@ private slots:
     void tabInsertsTab();
     void clickPlacesCursorAtZoom();
     void pagesPaintedOnDesk();
+    void headersAndFootersOnPages();
     void pictureResizeKeepsRatio();
     void dropMovesTextAtZoom();
     void changeEventAndModifiedFlag();
@@ -351,6 +352,42 @@ void tst_RichEditView::pagesPaintedOnDesk()
     const QPointF below = m_edit->documentToViewport(first.bottomLeft() + QPointF(100, 5));
     if (m_edit->viewport()->rect().contains(below.toPoint()))
         QVERIFY(shot.pixelColor(below.toPoint()) != QColor(Qt::white));
+}
+
+void tst_RichEditView::headersAndFootersOnPages()
+{
+    RichDocument *document = m_edit->richDocument();
+    QTextCursor(document->createHeaderFooter(QStringLiteral("header")))
+            .insertText(QStringLiteral("HEADER HEADER HEADER"));
+    QTextCursor(document->createHeaderFooter(QStringLiteral("footerf")))
+            .insertText(QStringLiteral("FIRST PAGE FOOTER"));
+    QCOMPARE(PageGeometry::headerFooterKind(*document, "header", 0), QStringLiteral("header"));
+    QCOMPARE(PageGeometry::headerFooterKind(*document, "footer", 0), QStringLiteral("footerf"));
+    QCOMPARE(PageGeometry::headerFooterKind(*document, "footer", 1), QString());
+    document->createHeaderFooter(QStringLiteral("headerl"));
+    QCOMPARE(PageGeometry::headerFooterKind(*document, "header", 1), QStringLiteral("headerl"));
+    QCOMPARE(PageGeometry::headerFooterKind(*document, "header", 2), QStringLiteral("header"));
+
+    m_edit->setZooming(100);
+    m_edit->verticalScrollBar()->setValue(0);
+    const QImage shot = m_edit->viewport()->grab().toImage();
+    const PageLayout layout = m_edit->pageLayout();
+    // Dark pixels between the header distance and the top margin of the first page.
+    const auto inkBetween = [&](double topTwips, double bottomTwips) {
+        const QPointF from = m_edit->documentToViewport(QPointF(
+                RichFormat::twipsToPixels(layout.leftMargin), RichFormat::twipsToPixels(topTwips)));
+        const QPointF to = m_edit->documentToViewport(
+                QPointF(RichFormat::twipsToPixels(layout.paperWidth - layout.rightMargin),
+                        RichFormat::twipsToPixels(bottomTwips)));
+        int dark = 0;
+        for (int y = int(from.y()); y < int(to.y()) && y < shot.height(); ++y)
+            for (int x = int(from.x()); x < int(to.x()) && x < shot.width(); ++x)
+                if (shot.pixelColor(x, y).lightness() < 100)
+                    ++dark;
+        return dark;
+    };
+    QVERIFY(inkBetween(layout.headerDistance, layout.topMargin) > 20);
+    QCOMPARE(inkBetween(0, layout.headerDistance - 20), 0);
 }
 
 void tst_RichEditView::pictureResizeKeepsRatio()
