@@ -37,14 +37,14 @@ const std::initializer_list<Menu> mainMenu = {
         {u"File1",
          u"&File",
          {
-                 {u"New1", u"&New", "Ctrl+N", nullptr, None},
-                 {u"Open1", u"&Open", "Ctrl+O", nullptr, None},
+                 {u"New1", u"&New", "Ctrl+N", &TMemoForm::NewCMDClick, None},
+                 {u"Open1", u"&Open", "Ctrl+O", &TMemoForm::OpenCMDClick, None},
                  {u"OpenFromTemplate1", u"Open &From Template", "", nullptr, None},
                  {u"-", u"", "", nullptr, None},
                  {u"RecentFiles1", u"&RecentFiles", "", nullptr, Hidden},
                  {u"-N9", u"", "", nullptr, Hidden},
-                 {u"Save1", u"&Save", "Ctrl+S", nullptr, None},
-                 {u"SaveAs1", u"Save &As", "", nullptr, None},
+                 {u"Save1", u"&Save", "Ctrl+S", &TMemoForm::Save1Click, None},
+                 {u"SaveAs1", u"Save &As", "", &TMemoForm::SaveAsClick, None},
                  {u"SaveasTemplate1", u"Save as &Template", "", nullptr, None},
                  {u"-", u"", "", nullptr, None},
                  {u"Print1", u"&Print", "Ctrl+P", nullptr, None},
@@ -201,9 +201,9 @@ struct ToolCommand
 };
 
 const std::initializer_list<ToolCommand> mainToolPanel = {
-        {u"NewCMD", u"New file", nullptr, QStyle::SP_FileIcon},
-        {u"OpenCMD", u"Open file", nullptr, QStyle::SP_DialogOpenButton},
-        {u"SaveCMD", u"Save file", nullptr, QStyle::SP_DialogSaveButton},
+        {u"NewCMD", u"New file", &TMemoForm::NewCMDClick, QStyle::SP_FileIcon},
+        {u"OpenCMD", u"Open file", &TMemoForm::OpenCMDClick, QStyle::SP_DialogOpenButton},
+        {u"SaveCMD", u"Save file", &TMemoForm::Save1Click, QStyle::SP_DialogSaveButton},
         {u"WPToolButton14", u"Cut selected text", &TMemoForm::Cut1Click, QStyle::SP_TrashIcon},
         {u"WPToolButton15",
          u"Copy selected text",

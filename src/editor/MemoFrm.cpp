@@ -1,5 +1,6 @@
 #include "MemoFrm.h"
 
+#include "DocumentCommands.h"
 #include "EditGlob.h"
 #include "ErrorReport.h"
 #include "FontHndl.h"
@@ -16,7 +17,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -47,6 +47,8 @@ TMemoForm::TMemoForm(QWidget *parent)
     MemoCommands::buildMainMenu(*this);
     buildToolPanels();
     buildStatusBar();
+    Commands = std::make_unique<DocumentCommands>(*this);
+    Commands->bindRecentItems();
     connect(WPRichText1, &RichEdit::changed, this, guarded([this] { WPRichText1Change(); }));
     bindViewEvents();
     ErrorReport::run([this] { FormCreate(); });
@@ -192,8 +194,9 @@ void TMemoForm::InitEditor()
     for (const char16_t *name :
          {u"cmboZoom", u"cmboFontName", u"cmboFontSize", u"cmboFontColor", u"cmboFontBkColor"})
         findChild<QComboBox *>(QString::fromUtf16(name))->setEnabled(true);
+    Commands->LoadRecentFiles();
     ApplyViewToggles();
-    ShowInsertMode(!WPRichText1->overwriteMode());
+    ShowInsertMode(WPRichText1->insertMode());
 }
 
 void TMemoForm::LoadSettings()
@@ -465,29 +468,12 @@ bool TMemoForm::FormCloseQuery()
     const QString name = QFileInfo(WPRichText1->lastFileName()).fileName();
     switch (EditGlob::AskSaveChanges(name, WPRichText1->isModified())) {
     case 1:
-        SaveWithControl();
-        return !WPRichText1->isModified();
+        return Commands->SaveWithControl() && !WPRichText1->isModified();
     case 3:
         return false;
     default:
         return true;
     }
-}
-
-void TMemoForm::SaveWithControl()
-{
-    QString fileName = WPRichText1->lastFileName();
-    if (fileName.isEmpty()) {
-        fileName = QFileDialog::getSaveFileName(
-                this,
-                QString(),
-                EditGlob::EditorDir,
-                QStringLiteral("Rich Text (*.rtf);;HTML (*.htm *.html);;Text (*.txt)"));
-        if (fileName.isEmpty())
-            return;
-    }
-    WPRichText1->saveToFile(fileName);
-    SetModifiedState(false);
 }
 
 void TMemoForm::FormClose()
@@ -498,5 +484,31 @@ void TMemoForm::FormClose()
 
 void TMemoForm::FormDestroy()
 {
+    ErrorReport::run([this] { Commands->Recent.SaveRecentFiles(); });
     FreePgNumInfo();
+}
+
+QString TMemoForm::documentCaptionPrefix() const
+{
+    return CaptionPrefix;
+}
+
+void TMemoForm::NewCMDClick()
+{
+    Commands->NewCMDClick();
+}
+
+void TMemoForm::OpenCMDClick()
+{
+    Commands->OpenCMDClick();
+}
+
+void TMemoForm::Save1Click()
+{
+    Commands->Save1Click();
+}
+
+void TMemoForm::SaveAsClick()
+{
+    Commands->SaveAsClick();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "DocumentWindow.h"
 #include "HostRecord.h"
 #include "IniUnit.h"
 
 #include <QMainWindow>
 #include <QPointer>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -13,10 +15,11 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class DocumentCommands;
 class RichEdit;
 
 // The editor window: one letter at a time, with its menus, tool panels and status bar.
-class TMemoForm : public QMainWindow
+class TMemoForm : public QMainWindow, public DocumentWindow
 {
     Q_OBJECT
 public:
@@ -27,9 +30,9 @@ public:
     // Shows the window in the state the settings asked for.
     void ShowEditorWindow();
 
-    void SetModifiedState(bool value);
+    void SetModifiedState(bool value) override;
     void LoadSettings();
-    void ApplyPaperMargins(const TPaperMargins &margins);
+    void ApplyPaperMargins(const TPaperMargins &margins) override;
     void ApplyViewToggles();
     void ApplyWordWrap();
     void SetFlatButtons(bool flat);
@@ -52,6 +55,13 @@ public:
     bool WrapTextToWindow = false;
 
     RichEdit *WPRichText1;
+    std::unique_ptr<DocumentCommands> Commands;
+
+    // What the document commands reach of the window.
+    QWidget *documentWindow() override { return this; }
+    RichEdit *documentEditor() override { return WPRichText1; }
+    QString documentCaptionPrefix() const override;
+    bool &confirmSavedFile() override { return ConfirmSavedFile; }
 
     // Looks up a menu item of the command table by its name.
     QAction *action(const QString &name) const;
@@ -59,6 +69,10 @@ public:
     void bind(const QString &name, void (TMemoForm::*handler)());
 
     // Command handlers
+    void NewCMDClick();
+    void OpenCMDClick();
+    void Save1Click();
+    void SaveAsClick();
     void EXit1Click();
     void Cut1Click();
     void Copy1Click();
@@ -96,7 +110,6 @@ private:
     void FormClose();
     void FormDestroy();
     void WPRichText1Change();
-    void SaveWithControl();
     void ViewToggleClick();
 
     void bindViewEvents();

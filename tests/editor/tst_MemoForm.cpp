@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 
@@ -395,13 +396,19 @@ void tst_MemoForm::uncreatableDocumentsFolderIsReported()
     QVERIFY(shown.startsWith("Unable to create the folder "));
     QVERIFY(MemoForm && MemoForm->isVisible());
     QCOMPARE(MemoForm->WPRichText1->toPlainText().left(17), QString("Mr Thomas Brennan"));
-    // Closing cannot store the window placement either, and says so.
-    ModalDriver::onNextModal([&](QWidget *box) {
-        shown = box->property("text").toString();
-        box->close();
+    // Closing can store neither the window placement nor the recent files, and says so.
+    QStringList messages;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *box = QApplication::activeModalWidget()) {
+            messages << box->property("text").toString();
+            box->close();
+        }
     });
+    closer.start(20);
     closeEditor();
-    QVERIFY(shown.startsWith("Unable to write to "));
+    QVERIFY2(!messages.isEmpty() && messages.first().startsWith("Unable to write to "),
+             qPrintable(messages.join('|')));
 }
 
 QTEST_MAIN(tst_MemoForm)
