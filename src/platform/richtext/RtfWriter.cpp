@@ -552,7 +552,9 @@ void Writer::writeText(QStringView text)
         const QString decomposition = QChar(c).decomposition();
         if (!decomposition.isEmpty()) {
             const char16_t base = decomposition.at(0).unicode();
-            if (base > 0x20 && base < 0x7F && base != '\\' && base != '{' && base != '}')
+            // Not a digit: it would run on into the number.
+            if (base > 0x20 && base < 0x7F && base != '\\' && base != '{' && base != '}'
+                && !(base >= '0' && base <= '9'))
                 fallback = char(base);
         }
         m_out.append("\\u").append(QByteArray::number(int(qint16(c)))).append(fallback);

@@ -204,6 +204,7 @@ void tst_RtfWriter::unicodeEscapes_data()
     QTest::newRow("cp1252 byte") << u"é€"_qs << QByteArray("\\'e9\\'80");
     QTest::newRow("below 32768") << u"Ż"_qs << QByteArray("\\u379Z");
     QTest::newRow("above 32767 negative") << u"가"_qs << QByteArray("\\u-21504?");
+    QTest::newRow("fullwidth digit") << u"\uFF19'"_qs << QByteArray("\\u-231?'");
     QTest::newRow("surrogate pair") << u"\U0001F4A9"_qs << QByteArray("\\u-10179?\\u-9047?");
     QTest::newRow("specials") << u"a\tb\u00A0c{d}\\"_qs << QByteArray("a\\tab b\\~c\\{d\\}\\\\");
 }
