@@ -1,6 +1,7 @@
 #include "MemoCommands.h"
 
 #include "MemoFrm.h"
+#include "RichToolPanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -192,45 +193,108 @@ QAction *addCommand(TMemoForm &form, QMenu &menu, const MenuCommand &command)
     return item;
 }
 
+// One tool button: a handler of the window, or an action of the rich-text tool panel.
 struct ToolCommand
 {
     const char16_t *name;
     const char16_t *hint;
     Handler handler;
+    const char16_t *panelAction;
+    const char16_t *caption; // shown when there is no icon
     QStyle::StandardPixmap icon;
 };
 
+constexpr auto noIcon = QStyle::SP_CustomBase;
+
 const std::initializer_list<ToolCommand> mainToolPanel = {
-        {u"NewCMD", u"New file", &TMemoForm::NewCMDClick, QStyle::SP_FileIcon},
-        {u"OpenCMD", u"Open file", &TMemoForm::OpenCMDClick, QStyle::SP_DialogOpenButton},
-        {u"SaveCMD", u"Save file", &TMemoForm::Save1Click, QStyle::SP_DialogSaveButton},
-        {u"WPToolButton14", u"Cut selected text", &TMemoForm::Cut1Click, QStyle::SP_TrashIcon},
-        {u"WPToolButton15",
-         u"Copy selected text",
-         &TMemoForm::Copy1Click,
+        {u"NewCMD", u"New file", &TMemoForm::NewCMDClick, nullptr, nullptr, QStyle::SP_FileIcon},
+        {u"OpenCMD",
+         u"Open file",
+         &TMemoForm::OpenCMDClick,
+         nullptr,
+         nullptr,
+         QStyle::SP_DialogOpenButton},
+        {u"SaveCMD",
+         u"Save file",
+         &TMemoForm::Save1Click,
+         nullptr,
+         nullptr,
+         QStyle::SP_DialogSaveButton},
+        {u"WPToolButton14", u"Cut selected text", nullptr, u"WPI_CUT", u"Cut", noIcon},
+        {u"WPToolButton15", u"Copy selected text", nullptr, u"WPI_COPY", u"Copy", noIcon},
+        {u"WPToolButton16", u"Paste selected text", nullptr, u"WPI_PASTE", u"Paste", noIcon},
+        {u"WPToolButton17",
+         u"Find text",
+         nullptr,
+         u"WPI_FIND",
+         nullptr,
          QStyle::SP_FileDialogContentsView},
-        {u"WPToolButton16",
-         u"Paste selected text",
-         &TMemoForm::Paste1Click,
+        {u"WPToolButton18", u"Replace text", nullptr, u"WPI_REPLACE", u"Repl", noIcon},
+        {u"UndoCMD",
+         u"Undo last action",
+         &TMemoForm::Undo1Click,
+         nullptr,
+         nullptr,
+         QStyle::SP_ArrowBack},
+        {u"WPToolButton20", u"Select all", nullptr, u"WPI_SelAll", u"All", noIcon},
+        {u"WPToolButton21", u"Unselect", nullptr, u"WPI_HideSel", u"None", noIcon},
+        {u"SpeedButton1", u"Insert picture", nullptr, nullptr, nullptr, QStyle::SP_DesktopIcon},
+        {u"SpeedButton2", u"Insert date", &TMemoForm::LongDate1Click, nullptr, u"Date", noIcon},
+        {u"SpeedButton3", u"Insert time", &TMemoForm::InsertTime1Click, nullptr, u"Time", noIcon},
+        {u"SpellCMD", u"Spell check", nullptr, nullptr, nullptr, QStyle::SP_DialogApplyButton},
+        {u"ThesaurusCMD", u"Thesaurus", nullptr, nullptr, u"Thes", noIcon},
+        {u"WPToolButton11",
+         u"Printer setup",
+         nullptr,
+         u"WPI_PRINTSETUP",
+         nullptr,
+         QStyle::SP_ComputerIcon},
+        {u"PrintCMD", u"Print file", nullptr, nullptr, nullptr, QStyle::SP_DriveFDIcon},
+        {u"PrtPreviewCMD",
+         u"Print preview",
+         nullptr,
+         nullptr,
+         nullptr,
          QStyle::SP_FileDialogDetailedView},
-        {u"WPToolButton17", u"Find text", &TMemoForm::Find1Click, QStyle::SP_FileDialogInfoView},
-        {u"WPToolButton18", u"Replace text", &TMemoForm::Replace1Click, QStyle::SP_BrowserReload},
-        {u"UndoCMD", u"Undo last action", &TMemoForm::Undo1Click, QStyle::SP_ArrowBack},
-        {u"WPToolButton20", u"Select all", &TMemoForm::SelectAll1Click, QStyle::SP_DialogYesButton},
-        {u"WPToolButton21", u"Unselect", nullptr, QStyle::SP_DialogNoButton},
-        {u"SpeedButton1", u"Insert picture", nullptr, QStyle::SP_DesktopIcon},
-        {u"SpeedButton2",
-         u"Insert date",
-         &TMemoForm::LongDate1Click,
-         QStyle::SP_FileDialogListView},
-        {u"SpeedButton3", u"Insert time", &TMemoForm::InsertTime1Click, QStyle::SP_BrowserStop},
-        {u"SpellCMD", u"Spell check", nullptr, QStyle::SP_DialogApplyButton},
-        {u"ThesaurusCMD", u"Thesaurus", nullptr, QStyle::SP_MessageBoxQuestion},
-        {u"WPToolButton11", u"Printer setup", nullptr, QStyle::SP_ComputerIcon},
-        {u"PrintCMD", u"Print file", nullptr, QStyle::SP_DriveFDIcon},
-        {u"PrtPreviewCMD", u"Print preview", nullptr, QStyle::SP_FileDialogToParent},
-        {u"CMDemail", u"Email", nullptr, QStyle::SP_DirLinkIcon},
+        {u"CMDemail", u"Email", nullptr, nullptr, u"Mail", noIcon},
 };
+
+const std::initializer_list<ToolCommand> formatToolPanel = {
+        {u"WPToolButton5", u"Bold text", nullptr, u"WPI_BOLD", u"B", noIcon},
+        {u"WPToolButton6", u"Italic text", nullptr, u"WPI_ITALIC", u"I", noIcon},
+        {u"WPToolButton7", u"Underlined text", nullptr, u"WPI_UNDER", u"U", noIcon},
+        {u"WPToolButton1", u"Strike out text", nullptr, u"WPI_STRIKEOUT", u"S", noIcon},
+        {u"WPToolButton8", u"Superscript", nullptr, u"WPI_SUPER", u"x\u00B2", noIcon},
+        {u"WPToolButton9", u"Subscript", nullptr, u"WPI_SUB", u"x\u2082", noIcon},
+        {u"WPToolButton2", u"Left justify", nullptr, u"WPI_LEFT", u"\u2261L", noIcon},
+        {u"WPToolButton3", u"Center text", nullptr, u"WPI_CENTER", u"\u2261C", noIcon},
+        {u"WPToolButton4", u"Justified text", nullptr, u"WPI_JUSTIFIED", u"\u2261J", noIcon},
+        {u"WPToolButton10", u"Right justify", nullptr, u"WPI_RIGHT", u"\u2261R", noIcon},
+};
+
+void addToolButtons(TMemoForm &form,
+                    QToolBar &panel,
+                    RichToolPanel &actions,
+                    const std::initializer_list<ToolCommand> &commands,
+                    QSize size)
+{
+    for (const ToolCommand &command : commands) {
+        const QString name = QString::fromUtf16(command.name);
+        auto *button = new QToolButton(&panel);
+        button->setObjectName(name);
+        button->setToolTip(QString::fromUtf16(command.hint));
+        if (command.icon != noIcon)
+            button->setIcon(form.style()->standardIcon(command.icon));
+        else
+            button->setText(QString::fromUtf16(command.caption));
+        button->setFixedSize(size);
+        panel.addWidget(button);
+        if (command.panelAction)
+            actions.bind(button, QString::fromUtf16(command.panelAction));
+        if (command.handler)
+            form.bind(name, command.handler);
+    }
+}
 
 } // namespace
 
@@ -246,19 +310,14 @@ void buildMainMenu(TMemoForm &form)
     }
 }
 
-void buildMainToolPanel(TMemoForm &form, QToolBar &panel)
+void buildMainToolPanel(TMemoForm &form, QToolBar &panel, RichToolPanel &actions)
 {
-    for (const ToolCommand &command : mainToolPanel) {
-        const QString name = QString::fromUtf16(command.name);
-        auto *button = new QToolButton(&panel);
-        button->setObjectName(name);
-        button->setToolTip(QString::fromUtf16(command.hint));
-        button->setIcon(form.style()->standardIcon(command.icon));
-        button->setFixedSize(26, 26);
-        panel.addWidget(button);
-        if (command.handler)
-            form.bind(name, command.handler);
-    }
+    addToolButtons(form, panel, actions, mainToolPanel, QSize(26, 26));
+}
+
+void buildFormatToolPanel(TMemoForm &form, QToolBar &panel, RichToolPanel &actions)
+{
+    addToolButtons(form, panel, actions, formatToolPanel, QSize(30, 25));
 }
 
 } // namespace MemoCommands

@@ -1,5 +1,6 @@
 #include "MemoFrm.h"
 
+#include "AltStatusBar.h"
 #include "DocumentCommands.h"
 #include "EditGlob.h"
 #include "ErrorReport.h"
@@ -8,6 +9,8 @@
 #include "MeasureUnit.h"
 #include "MemoCommands.h"
 #include "RichEdit.h"
+#include "RichRuler.h"
+#include "RichToolPanel.h"
 #include "ScribletError.h"
 #include "TpgNum.h"
 
@@ -18,13 +21,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QOperatingSystemVersion>
 #include <QScreen>
-#include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 QPointer<TMemoForm> MemoForm;
 const QString CaptionPrefix = QStringLiteral("Inkalo 3.1.64.2  ");
@@ -43,10 +47,9 @@ TMemoForm::TMemoForm(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     resize(designWidth, designHeight);
     WPRichText1->setObjectName(QStringLiteral("WPRichText1"));
-    setCentralWidget(WPRichText1);
     MemoCommands::buildMainMenu(*this);
     buildToolPanels();
-    buildStatusBar();
+    buildEditingArea();
     Commands = std::make_unique<DocumentCommands>(*this);
     Commands->bindRecentItems();
     connect(WPRichText1, &RichEdit::changed, this, guarded([this] { WPRichText1Change(); }));
@@ -64,48 +67,94 @@ void TMemoForm::buildToolPanels()
     pnlMainTool = addToolBar(QString());
     pnlMainTool->setObjectName(QStringLiteral("pnlMainTool"));
     pnlMainTool->setMovable(false);
-    MemoCommands::buildMainToolPanel(*this, *pnlMainTool);
-
-    addToolBarBreak();
-    pnlFormat = addToolBar(QString());
-    pnlFormat->setObjectName(QStringLiteral("pnlFormat"));
-    pnlFormat->setMovable(false);
-    for (const char16_t *name :
-         {u"cmboFontName", u"cmboFontSize", u"cmboFontColor", u"cmboFontBkColor"}) {
-        auto *combo = new QComboBox(pnlFormat);
-        combo->setObjectName(QString::fromUtf16(name));
-        combo->setEnabled(false);
-        pnlFormat->addWidget(combo);
-    }
+    mainToolActions = new RichToolPanel(WPRichText1, this);
+    MemoCommands::buildMainToolPanel(*this, *pnlMainTool, *mainToolActions);
     auto *zoom = new QComboBox(pnlMainTool);
     zoom->setObjectName(QStringLiteral("cmboZoom"));
     zoom->setToolTip(QStringLiteral("Zoom"));
     zoom->setEditable(true);
+    zoom->setInsertPolicy(QComboBox::NoInsert);
     for (int percent = 25; percent <= 200; percent += 25)
         zoom->addItem(QString::number(percent));
     zoom->setCurrentText(QStringLiteral("100"));
     zoom->setEnabled(false);
     pnlMainTool->addWidget(zoom);
+
+    addToolBarBreak();
+    pnlFormat = addToolBar(QString());
+    pnlFormat->setObjectName(QStringLiteral("pnlFormat"));
+    pnlFormat->setMovable(false);
+    formatToolActions = new RichToolPanel(WPRichText1, this);
+    MemoCommands::buildFormatToolPanel(*this, *pnlFormat, *formatToolActions);
+    auto *fontName = new RichFontNameCombo(pnlFormat);
+    auto *fontSize = new RichFontSizeCombo(pnlFormat);
+    auto *fontColor = new RichColorCombo(RichColorCombo::Kind::Text, pnlFormat);
+    auto *fontBkColor = new RichColorCombo(RichColorCombo::Kind::Background, pnlFormat);
+    fontName->setEditor(WPRichText1);
+    fontSize->setEditor(WPRichText1);
+    fontColor->setEditor(WPRichText1);
+    fontBkColor->setEditor(WPRichText1);
+    const std::initializer_list<std::pair<QComboBox *, const char16_t *>> combos
+            = {{fontName, u"cmboFontName"},
+               {fontSize, u"cmboFontSize"},
+               {fontColor, u"cmboFontColor"},
+               {fontBkColor, u"cmboFontBkColor"}};
+    for (const auto &[combo, name] : combos) {
+        combo->setObjectName(QString::fromUtf16(name));
+        combo->setEnabled(false);
+        pnlFormat->addWidget(combo);
+    }
+    fontName->setToolTip(QStringLiteral("Font name"));
+    fontSize->setToolTip(QStringLiteral("Font size"));
+    fontColor->setToolTip(QStringLiteral("Font color"));
 }
 
-void TMemoForm::buildStatusBar()
+// Panel1 (navy) holds the ruler, the text between its white margin panels, and the status bar.
+void TMemoForm::buildEditingArea()
 {
-    QStatusBar *bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar1"));
-    bar->setSizeGripEnabled(false);
-    const auto addItem = [bar](const QString &name, int width, const QString &text) {
-        auto *item = new QLabel(text, bar);
-        item->setObjectName(name);
-        item->setMinimumWidth(width);
-        bar->addWidget(item);
-        return item;
+    auto *panel1 = new QWidget(this);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    panel1->setAutoFillBackground(true);
+    QPalette navy = panel1->palette();
+    navy.setColor(QPalette::Window, QColor(0, 0, 128));
+    panel1->setPalette(navy);
+    WPRuler1 = new RichRuler(panel1);
+    WPRuler1->setObjectName(QStringLiteral("WPRuler1"));
+    WPRuler1->setFixedHeight(28);
+    WPRuler1->setEditor(WPRichText1);
+    const auto whitePanel = [panel1](const char16_t *name, int width) {
+        auto *margin = new QWidget(panel1);
+        margin->setObjectName(QString::fromUtf16(name));
+        margin->setFixedWidth(width);
+        margin->setAutoFillBackground(true);
+        QPalette white = margin->palette();
+        white.setColor(QPalette::Window, Qt::white);
+        margin->setPalette(white);
+        return margin;
     };
-    stPage = addItem(QStringLiteral("stPage"), 50, QString());
-    stLine = addItem(QStringLiteral("stLine"), 50, QString());
-    stNum = addItem(QStringLiteral("stNum"), 50, QString());
-    stChanged = addItem(QStringLiteral("stChanged"), 100, QStringLiteral("stChanged"));
-    stInsert = addItem(QStringLiteral("stInsert"), 100, QString());
-    stFileName = addItem(QStringLiteral("stFileName"), 100, QStringLiteral("stFileName"));
+    auto *middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    middle->addWidget(whitePanel(u"Panel2", 9));
+    middle->addWidget(WPRichText1);
+    middle->addWidget(whitePanel(u"Panel3", 4));
+    StatusBar1 = new TWPAltStatusBar(panel1);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(15 + fontMetrics().height() / 2);
+    stPage = StatusBar1->addItem(QStringLiteral("stPage"), 50);
+    stLine = StatusBar1->addItem(QStringLiteral("stLine"), 50);
+    stNum = StatusBar1->addItem(QStringLiteral("stNum"), 50);
+    stChanged = StatusBar1->addItem(QStringLiteral("stChanged"), 100, QStringLiteral("stChanged"));
+    stInsert = StatusBar1->addItem(QStringLiteral("stInsert"), 100);
+    stFileName
+            = StatusBar1->addItem(QStringLiteral("stFileName"), 100, QStringLiteral("stFileName"));
+    auto *layout = new QVBoxLayout(panel1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(WPRuler1);
+    layout->addLayout(middle, 1);
+    layout->addWidget(StatusBar1);
+    setCentralWidget(panel1);
 }
 
 QAction *TMemoForm::action(const QString &name) const
@@ -264,14 +313,7 @@ TWindowPlacement TMemoForm::CurrentPlacement() const
 
 void TMemoForm::ApplyWordWrap()
 {
-    if (WrapTextToWindow) {
-        WPRichText1->setLineWrapMode(QTextEdit::WidgetWidth);
-        return;
-    }
-    const PageLayout layout = WPRichText1->pageLayout();
-    const int textWidth = layout.paperWidth - layout.leftMargin - layout.rightMargin;
-    WPRichText1->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    WPRichText1->setLineWrapColumnOrWidth(qMax(1, textWidth * logicalDpiX() / Twips::perInch));
+    WPRichText1->setWordWrapToWindow(WrapTextToWindow);
 }
 
 void TMemoForm::ApplyPaperMargins(const TPaperMargins &margins)
@@ -285,10 +327,13 @@ void TMemoForm::ApplyPaperMargins(const TPaperMargins &margins)
     layout.paperHeight = margins.PaperHeight;
     WPRichText1->setPageLayout(layout);
     ApplyWordWrap();
-    if (margins.Units == 0)
+    if (margins.Units == 0) {
         setMeasureUnit(MeasureUnit::Inches);
-    else if (margins.Units == 1)
+        WPRuler1->setUnit(RichRuler::Unit::Inches);
+    } else if (margins.Units == 1) {
         setMeasureUnit(MeasureUnit::Centimetres);
+        WPRuler1->setUnit(RichRuler::Unit::Centimetres);
+    }
 }
 
 void TMemoForm::ShowEditorWindow()
@@ -321,14 +366,15 @@ void TMemoForm::ApplyViewToggles()
 {
     pnlMainTool->setVisible(action(QStringLiteral("MainToolBar1"))->isChecked());
     pnlFormat->setVisible(action(QStringLiteral("FormatToolBar1"))->isChecked());
-    statusBar()->setVisible(action(QStringLiteral("StatusBarItem"))->isChecked());
+    WPRuler1->setVisible(action(QStringLiteral("Ruler1"))->isChecked());
+    StatusBar1->setVisible(action(QStringLiteral("StatusBarItem"))->isChecked());
 }
 
 void TMemoForm::SetFlatButtons(bool flat)
 {
     const auto buttons = findChildren<QToolButton *>();
     for (QToolButton *button : buttons)
-        button->setAutoRaise(flat);
+        RichToolPanel::setFlatLook(button, flat);
 }
 
 void TMemoForm::ShowInsertMode(bool inserting)
@@ -447,6 +493,7 @@ bool TMemoForm::event(QEvent *event)
 
 void TMemoForm::FormActivate()
 {
+    WPRichText1->setEditOptions(WPRichText1->editOptions() | RichEdit::wpMoveCPOnPageUpDown);
     action(QStringLiteral("CorrivoAddress1"))->setEnabled(!Address.isEmpty());
     action(QStringLiteral("CorrivoReturnAddress1"))->setEnabled(!ReturnAddress.isEmpty());
 }

@@ -17,6 +17,9 @@ class QToolBar;
 class QToolButton;
 class DocumentCommands;
 class RichEdit;
+class RichRuler;
+class RichToolPanel;
+class TWPAltStatusBar;
 
 // The editor window: one letter at a time, with its menus, tool panels and status bar.
 class TMemoForm : public QMainWindow, public DocumentWindow
@@ -123,11 +126,15 @@ private:
     void WPRichText1XPosChanged(int position);
     void WPRichText1UNDOKindChanged(int kind);
     void WPRichText1EndDrag();
-    void buildStatusBar();
     void buildToolPanels();
+    void buildEditingArea();
     void PlaceWindowCentred();
     void InsertLines(const TAddressBlock &block);
 
+    RichRuler *WPRuler1 = nullptr;
+    TWPAltStatusBar *StatusBar1 = nullptr;
+    RichToolPanel *mainToolActions = nullptr;
+    RichToolPanel *formatToolActions = nullptr;
     QToolBar *pnlMainTool = nullptr;
     QToolBar *pnlFormat = nullptr;
     QLabel *stPage = nullptr;

@@ -301,12 +301,12 @@ void tst_MainWindow::undoCaptionFollowsTheControl()
 void tst_MainWindow::hiddenStatusBarStaysHiddenAfterRestart()
 {
     MemoForm->action("StatusBarItem")->trigger();
-    QVERIFY(!MemoForm->statusBar()->isVisible());
+    QVERIFY(!MemoForm->findChild<QWidget *>("StatusBar1")->isVisible());
     MemoForm->close();
     QTRY_VERIFY(MemoForm.isNull());
     startEditor();
     QVERIFY(!MemoForm->action("StatusBarItem")->isChecked());
-    QVERIFY(!MemoForm->statusBar()->isVisible());
+    QVERIFY(!MemoForm->findChild<QWidget *>("StatusBar1")->isVisible());
 }
 
 void tst_MainWindow::cursorItemsReportPageLineAndPosition()

@@ -340,7 +340,7 @@ void tst_MemoForm::settingsShapeTheStart()
     QCOMPARE(measureUnit(), MeasureUnit::Centimetres);
     QCOMPARE(MemoForm->WPRichText1->pageLayout().paperWidth, 12240);
     QCOMPARE(MemoForm->WPRichText1->pageLayout().leftMargin, 720);
-    QVERIFY(!MemoForm->statusBar()->isVisible());
+    QVERIFY(!MemoForm->findChild<QWidget *>("StatusBar1")->isVisible());
     QVERIFY(!MemoForm->action("StatusBarItem")->isChecked());
     closeEditor();
     const QByteArray ini = TestEnvironment::readFile(m_environment->dataDir() + "SCRIBLET.INI");
@@ -360,7 +360,7 @@ void tst_MemoForm::viewToggleWritesAllFourKeys()
     QCOMPARE(ini.value("VIEW OPTIONS/Ruler").toString(), QString("0"));
     QCOMPARE(ini.value("VIEW OPTIONS/Status Bar").toString(), QString("1"));
     MemoForm->action("StatusBarItem")->trigger();
-    QVERIFY(!MemoForm->statusBar()->isVisible());
+    QVERIFY(!MemoForm->findChild<QWidget *>("StatusBar1")->isVisible());
 }
 
 void tst_MemoForm::addressCommandsWithEmptyBlocks()
