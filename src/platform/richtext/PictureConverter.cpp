@@ -1,7 +1,9 @@
 #include "PictureConverter.h"
 
 #include "ScribletError.h"
+#include "WmfRenderer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -36,9 +38,17 @@ QImage convertToBitmap(const QString &fileName)
         QPainter(&bitmap).drawImage(0, 0, icon);
         return bitmap;
     }
-    if (extension == u"WMF" || extension == u"EMF")
+    if (extension == u"WMF") {
+        QFile file(fileName);
+        const QImage image
+                = file.open(QIODevice::ReadOnly) ? WmfRenderer::render(file.readAll()) : QImage();
+        if (image.isNull())
+            throw ScribletError(QStringLiteral("The picture %1 cannot be read.").arg(fileName));
+        return image;
+    }
+    if (extension == u"EMF")
         throw ScribletError(
-                QStringLiteral("Metafile pictures (%1) cannot be converted here.").arg(fileName));
+                QStringLiteral("Enhanced metafiles (%1) cannot be converted here.").arg(fileName));
     return QImage();
 }
 

@@ -4,6 +4,7 @@
 #include "RichDocument.h"
 #include "RichFormat.h"
 #include "RtfTokenizer.h"
+#include "WmfRenderer.h"
 
 #include <QDate>
 #include <QHash>
@@ -2094,32 +2095,6 @@ void Parser::endField(FieldRecord &field)
     state().chars = saved;
 }
 
-QByteArray bmpFromDib(const QByteArray &dib)
-{
-    if (dib.size() < 40)
-        return QByteArray();
-    const auto u32 = [&](int offset) {
-        return quint32(quint8(dib[offset])) | quint32(quint8(dib[offset + 1])) << 8
-               | quint32(quint8(dib[offset + 2])) << 16 | quint32(quint8(dib[offset + 3])) << 24;
-    };
-    const auto u16 = [&](int offset) {
-        return quint32(quint8(dib[offset])) | quint32(quint8(dib[offset + 1])) << 8;
-    };
-    const quint32 headerSize = u32(0);
-    const quint32 bitCount = u16(14);
-    quint32 colors = u32(32);
-    if (colors == 0 && bitCount <= 8)
-        colors = 1u << bitCount;
-    const quint32 offset = 14 + qMin<quint32>(headerSize, 1024) + qMin<quint32>(colors, 256) * 4;
-    QByteArray file("BM");
-    const quint32 size = quint32(14 + dib.size());
-    for (quint32 value : {size, 0u, offset})
-        for (int shift = 0; shift < 32; shift += 8)
-            file.append(char((value >> shift) & 0xFF));
-    file.append(dib);
-    return file;
-}
-
 void Parser::finishPicture()
 {
     PictureState picture = std::move(m_picture);
@@ -2137,8 +2112,7 @@ void Parser::finishPicture()
         format = "JPEG";
         break;
     case PictureState::Dib:
-        bytes = bmpFromDib(picture.data);
-        format = "BMP";
+        image = WmfRenderer::imageFromDib(picture.data);
         break;
     default:
         break;
@@ -2176,11 +2150,14 @@ void Parser::finishPicture()
     if (image.isNull()) {
         if (!metafile)
             return;
-        // Metafiles are kept as they came; a plain frame stands in for them on screen.
-        const int w = qBound(1, widthTwips / 15, 2000);
-        const int h = qBound(1, heightTwips / 15, 2000);
-        image = QImage(w, h, QImage::Format_RGB32);
-        image.fill(Qt::white);
+        // Metafiles are kept as they came; on screen a WMF is drawn, an EMF is a white frame.
+        const QSize size(qBound(1, widthTwips / 15, 2000), qBound(1, heightTwips / 15, 2000));
+        if (picture.type == PictureState::Wmf)
+            image = WmfRenderer::render(picture.data, size);
+        if (image.isNull()) {
+            image = QImage(size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+        }
         insertPicture(image,
                       qMax(15, widthTwips),
                       qMax(15, heightTwips),

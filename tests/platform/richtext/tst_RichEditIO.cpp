@@ -8,6 +8,7 @@
 #include "RichFormat.h"
 #include "ScribletError.h"
 #include "TestEnvironment.h"
+#include "WmfSample.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -288,6 +289,7 @@ void tst_RichEditIO::convertToBitmap_data()
     QTest::newRow("jpeg") << u"a.jpeg"_qs << encoded(image, "JPEG") << QSize(12, 7);
     QTest::newRow("gif") << u"a.gif"_qs << gif << QSize(1, 1);
     QTest::newRow("ico") << u"a.ico"_qs << encoded(image, "ICO") << QSize(12, 7);
+    QTest::newRow("wmf") << u"a.WMF"_qs << sampleWmf() << QSize(96, 48);
     QTest::newRow("png is no listed type") << u"a.png"_qs << encoded(image, "PNG") << QSize();
 }
 
@@ -301,6 +303,8 @@ void tst_RichEditIO::convertToBitmap()
     QCOMPARE(bitmap.size(), size.isValid() ? size : QSize(0, 0));
     if (fileName.endsWith(u"jpg"))
         QCOMPARE(bitmap.depth(), 24);
+    if (fileName.endsWith(u"WMF"))
+        QCOMPARE(bitmap.pixelColor(48, 24), QColor(Qt::red));
 }
 
 void tst_RichEditIO::convertToBitmapFailures_data()
@@ -308,7 +312,8 @@ void tst_RichEditIO::convertToBitmapFailures_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("broken bmp") << u"b.bmp"_qs << QByteArray("BMnonsense");
-    QTest::newRow("wmf") << u"b.wmf"_qs << QByteArray::fromHex("d7cdc69a0000");
+    QTest::newRow("cut wmf") << u"b.wmf"_qs << QByteArray::fromHex("d7cdc69a0000");
+    QTest::newRow("emf") << u"b.emf"_qs << QByteArray::fromHex("0100000084000000");
     QTest::newRow("missing jpg") << u"none.jpg"_qs << QByteArray();
 }
 

@@ -4,6 +4,7 @@
 #include "RichFormat.h"
 #include "RtfReader.h"
 #include "TestEnvironment.h"
+#include "WmfSample.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -345,6 +346,10 @@ void tst_RtfReader::pictures_data()
             << "{\\rtf1{\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv {\\pict\\pngblip " + png
                        + "}}}}{\\shprslt{\\pict\\pngblip " + png + "}}}}"
             << u"paragraphs.0.runs.0.picture.pixelWidth=4|paragraphs.0.runs.1=<none>"_qs;
+    QTest::newRow("wmf drawn")
+            << "{\\rtf1{\\pict\\wmetafile8\\picwgoal1440\\pichgoal720 " + sampleWmf().toHex() + "}}"
+            << u"paragraphs.0.runs.0.picture.type=wmf|paragraphs.0.runs.0.picture.pixelWidth=96|"
+               u"paragraphs.0.runs.0.picture.width=1440"_qs;
     QTest::newRow("metafile kept as data")
             << QByteArray(
                        "{\\rtf1{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 "
