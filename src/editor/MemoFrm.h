@@ -94,6 +94,16 @@ public:
     void InsertTime1Click();
     void Symbol1Click();
     void ChangeFontDialog1Click();
+    void Picture1Click();
+    void FileatCursorPosition1Click();
+    void Goto1Click();
+    void ParagraphIndentation1Click();
+    void ParagraphBorders1Click();
+    // Inserts the picture file at the cursor with the size rule; throws when unreadable.
+    void InsertPictureFile(const QString &fileName);
+    void InsertFileAtCursor(const QString &fileName);
+    // Size in twips for a picture of the given pixels; 0 x 0 means natural size.
+    static QSize PictureSizeTwips(QSize pixels, int screenDpi);
     void Find1Click();
     void Replace1Click();
     void Contents1Click();

@@ -1,15 +1,27 @@
 // The editor window's insert and edit commands.
 #include "MemoFrm.h"
 
+#include "DocumentCommands.h"
+#include "EditGlob.h"
+#include "ErrorReport.h"
 #include "FontDialog.h"
 #include "FontHndl.h"
+#include "GotoFrm.h"
+#include "MkBMPpas.h"
+#include "MsgDia.h"
 #include "RichEdit.h"
+#include "ScribletError.h"
 #include "SymbFrm.h"
 #include "ui_SymbFrm.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScreen>
+#include <cmath>
 
 namespace {
 
@@ -109,4 +121,98 @@ void TMemoForm::ChangeFontDialog1Click()
     setting.FontStrikeout = chosen.strikeOut();
     setting.FontUnderline = chosen.underline();
     ApplyFontSetting(*WPRichText1, setting);
+}
+
+// Pictures wider or higher than six inches of screen are inserted six inches wide.
+QSize TMemoForm::PictureSizeTwips(QSize pixels, int screenDpi)
+{
+    const int limit = 6 * screenDpi;
+    if (pixels.width() <= limit && pixels.height() <= limit)
+        return QSize(0, 0);
+    constexpr int sixInches = 8640;
+    const float ratio
+            = pixels.height() == 0 ? 1.0f : float(pixels.width()) / float(pixels.height());
+    return QSize(sixInches, int(std::nearbyint(sixInches / ratio)));
+}
+
+void TMemoForm::InsertPictureFile(const QString &fileName)
+{
+    QImage bitmap;
+    TConvBMP().ConvertToBitmap(fileName, bitmap);
+    const QSize twips = PictureSizeTwips(bitmap.size(), qRound(screen()->logicalDotsPerInch()));
+    WPRichText1->insertPicture(bitmap, twips.width(), twips.height());
+}
+
+void TMemoForm::Picture1Click()
+{
+    QFileDialog dialog(this, QString(), EditGlob::DataDir);
+    dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("All (*.jpg *.jpeg *.gif *.bmp *.ico *.emf *.wmf)"),
+                           QStringLiteral("JPEG Image File (*.jpg)"),
+                           QStringLiteral("JPEG Image File (*.jpeg)"),
+                           QStringLiteral("GIF Image (*.gif)"),
+                           QStringLiteral("Bitmaps (*.bmp)"),
+                           QStringLiteral("Icons (*.ico)"),
+                           QStringLiteral("Enhanced Metafiles (*.emf)"),
+                           QStringLiteral("Metafiles (*.wmf)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    InsertPictureFile(dialog.selectedFiles().constFirst());
+}
+
+void TMemoForm::FileatCursorPosition1Click()
+{
+    QString fileName;
+    if (Commands->ShowOpenWindow(fileName)) {
+        const int answer
+                = DiaAsk(QStringLiteral(" The text from the file:  ")
+                                 + QFileInfo(fileName).fileName() + QStringLiteral(" will be")
+                                 + QStringLiteral(" inserted at the cursor position."),
+                         QStringLiteral(" &Continue "),
+                         QString(),
+                         QStringLiteral(" &Cancel "));
+        if (answer == 1)
+            InsertFileAtCursor(fileName);
+    }
+    WPRichText1->viewport()->update();
+}
+
+void TMemoForm::InsertFileAtCursor(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ScribletError(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
+    SaveCaretAttributes(*WPRichText1);
+    const auto format = WPRichText1->textLoadFormat();
+    WPRichText1->setTextLoadFormat(DocumentIO::Format::Auto);
+    QString failure;
+    ErrorReport::runCapturing([&] { WPRichText1->loadFromStream(file); }, failure);
+    WPRichText1->setTextLoadFormat(format);
+    RestoreCaretAttributes(*WPRichText1);
+    if (!failure.isEmpty())
+        throw ScribletError(failure);
+}
+
+void TMemoForm::Goto1Click()
+{
+    TGotoForm form(WPRichText1->pageCount(), this);
+    const bool confirmed = form.exec() == QDialog::Accepted;
+    const int page = form.Page();
+    if (!confirmed)
+        return;
+    QTextCursor cursor = WPRichText1->textCursor();
+    cursor.setPosition(WPRichText1->pageStartPosition(page - 1));
+    WPRichText1->setTextCursor(cursor);
+}
+
+void TMemoForm::ParagraphIndentation1Click()
+{
+    WPRichText1->showParagraphDialog();
+}
+
+void TMemoForm::ParagraphBorders1Click()
+{
+    WPRichText1->showBorderDialog();
 }

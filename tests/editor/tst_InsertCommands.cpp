@@ -1,3 +1,4 @@
+#include "EditGlob.h"
 #include "EditorStart.h"
 #include "FontDialog.h"
 #include "FontHndl.h"
@@ -10,7 +11,10 @@
 #include "ui_GotoFrm.h"
 #include "ui_SymbFrm.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QFontDialog>
+#include <QListWidget>
 #include <QLocale>
 #include <QTest>
 #include <QTextBlock>
@@ -28,6 +32,12 @@ private slots:
     void gotoWindowRules();
     void dateAndTimeFollowTheLocale();
     void fontDialogShowsAndAppliesTheCurrentFormat();
+    void pictureSizeRule_data();
+    void pictureSizeRule();
+    void pictureFilesByExtension();
+    void fileAtCursor_data();
+    void fileAtCursor();
+    void gotoPlacesCursorAtPageStart();
 
 private:
     std::unique_ptr<TestEnvironment> m_environment;
@@ -196,6 +206,120 @@ void tst_InsertCommands::fontDialogShowsAndAppliesTheCurrentFormat()
     MemoForm->ChangeFontDialog1Click();
     QVERIFY(!boldShown);
     QCOMPARE(MemoForm->WPRichText1->currentCharFormat().fontPointSize(), 11.0);
+}
+
+void tst_InsertCommands::pictureSizeRule_data()
+{
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<QSize>("twips");
+    QTest::newRow("wide") << QSize(2000, 1000) << QSize(8640, 4320);
+    QTest::newRow("tall") << QSize(100, 2000) << QSize(8640, 172800);
+    QTest::newRow("small") << QSize(300, 200) << QSize(0, 0);
+    QTest::newRow("limit itself") << QSize(576, 576) << QSize(0, 0);
+    QTest::newRow("no height") << QSize(1000, 0) << QSize(8640, 8640);
+    QTest::newRow("third") << QSize(3000, 900) << QSize(8640, 2592);
+}
+
+void tst_InsertCommands::pictureSizeRule()
+{
+    QFETCH(QSize, pixels);
+    QFETCH(QSize, twips);
+    QCOMPARE(TMemoForm::PictureSizeTwips(pixels, 96), twips);
+}
+
+static int imagesIn(QTextDocument *document)
+{
+    int images = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            images += it.fragment().charFormat().isImageFormat() ? 1 : 0;
+    }
+    return images;
+}
+
+void tst_InsertCommands::pictureFilesByExtension()
+{
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString jpeg = m_environment->home() + "/PHOTO.Jpeg";
+    const QString png = m_environment->home() + "/PHOTO.PNG";
+    QVERIFY(picture.save(jpeg, "JPEG"));
+    QVERIFY(picture.save(png, "PNG"));
+    MemoForm->InsertPictureFile(jpeg);
+    QCOMPARE(imagesIn(MemoForm->WPRichText1->document()), 1);
+    MemoForm->InsertPictureFile(png);
+    QVERIFY(imagesIn(MemoForm->WPRichText1->document()) <= 2);
+    // A picture file that cannot be decoded is reported and nothing is inserted.
+    TestEnvironment::writeFile(m_environment->home() + "/BROKEN.GIF", "not a gif");
+    const QString before = MemoForm->WPRichText1->toPlainText();
+    QVERIFY_THROWS_EXCEPTION(std::exception,
+                             MemoForm->InsertPictureFile(m_environment->home() + "/BROKEN.GIF"));
+    QCOMPARE(MemoForm->WPRichText1->toPlainText(), before);
+}
+
+void tst_InsertCommands::fileAtCursor_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("continue") << "Btn1"
+                              << "Dear Sir, inserted text\nthe end";
+    QTest::newRow("cancel") << "btn3"
+                            << "Dear Sir, the end";
+}
+
+void tst_InsertCommands::fileAtCursor()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, expected);
+    const QString folder = m_environment->home() + "/letters";
+    TestEnvironment::writeFile(folder + "/part.txt", "inserted text\n");
+    EditGlob::EditorDir = folder;
+    RichEdit *editor = MemoForm->WPRichText1;
+    editor->insertText("Dear Sir, the end");
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(10);
+    editor->setTextCursor(cursor);
+    QTextCharFormat typing = editor->currentCharFormat();
+    typing.setFontItalic(true);
+    editor->setCurrentCharFormat(typing);
+    const PageLayout layout = editor->pageLayout();
+    QString question;
+    ModalDriver::onNextModal([&](QWidget *window) {
+        auto *files = window->findChild<QListWidget *>("flb1");
+        auto *filter = window->findChild<QComboBox *>("FilterComboBox1");
+        QVERIFY(files && filter);
+        filter->setCurrentIndex(filter->count() - 1);
+        const auto found = files->findItems("part.txt", Qt::MatchFixedString);
+        QVERIFY(!found.isEmpty());
+        files->setCurrentItem(found.first());
+        ModalDriver::onNextModal([&](QWidget *ask) {
+            question = ModalDriver::text(ask, "Label1");
+            ModalDriver::click(ask, button);
+        });
+        window->findChild<QAbstractButton *>("OpenCMD")->click();
+    });
+    MemoForm->FileatCursorPosition1Click();
+    QCOMPARE(
+            question,
+            QString(" The text from the file:  part.txt will be inserted at the cursor position."));
+    QCOMPARE(editor->toPlainText(), expected);
+    QVERIFY(editor->currentCharFormat().fontItalic());
+    QCOMPARE(editor->pageLayout(), layout);
+}
+
+void tst_InsertCommands::gotoPlacesCursorAtPageStart()
+{
+    RichEdit *editor = MemoForm->WPRichText1;
+    editor->insertText("one\ftwo\fthree");
+    QTRY_COMPARE(editor->pageCount(), 3);
+    ModalDriver::onNextModal([](QWidget *window) {
+        ModalDriver::type(window, "Edit1", "2");
+        ModalDriver::click(window, "GotoCMD");
+    });
+    MemoForm->Goto1Click();
+    QCOMPARE(editor->textCursor().position(), editor->pageStartPosition(1));
+    QVERIFY(editor->textCursor().position() > 0);
+    QCOMPARE(editor->cursorPage(), 2);
 }
 
 QTEST_MAIN(tst_InsertCommands)

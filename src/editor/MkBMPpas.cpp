@@ -1,0 +1,8 @@
+#include "MkBMPpas.h"
+
+#include "PictureConverter.h"
+
+void TConvBMP::ConvertToBitmap(const QString &fileName, QImage &bitmap)
+{
+    bitmap = PictureConverter::convertToBitmap(fileName);
+}
