@@ -1,0 +1,37 @@
+"""Checks the letter typed by type-a-letter, from scriblet-convert's JSON dump."""
+import datetime
+import json
+import sys
+
+dump = json.load(open(sys.argv[1], encoding="utf-8"))
+paragraphs = dump["paragraphs"]
+text = "\n".join(p["text"] for p in paragraphs)
+runs = [run for p in paragraphs for run in p.get("runs", [])]
+failures = []
+
+def expect(condition, message):
+    if not condition:
+        failures.append(message)
+
+expect(text.startswith("Dr. Aoife Kelly\nDepartment of Botany"), "address block first")
+expect("Dear Aoife," in text, "greeting typed")
+expect("thank you for the wonderful visit on " in text, "sentence typed")
+bold = [r for r in runs if r.get("bold")]
+address_bold = [r for r in bold if r["text"] in ("Dr. Aoife Kelly",)]
+expect(any(r["text"] == "wonderful" for r in bold), "'wonderful' bold")
+expect(not any("visit" in r["text"] for r in bold), "bold switched off again")
+expect(address_bold and address_bold[0].get("font") in ("Arial", "Liberation Sans"),
+       "address in the address font")
+today = datetime.date.today()
+expect(str(today.year) in text and today.strftime("%B") in text, "long date inserted")
+yours = text.split(". Yours ", 1)
+expect(len(yours) == 2 and len(yours[1].strip()) >= 1, "a symbol after 'Yours'")
+symbol_runs = [r for r in runs if r["text"] and yours[-1].strip().startswith(r["text"][:1])
+               and r.get("font") not in ("Times New Roman",)]
+expect(bool(symbol_runs), "the symbol in its own font")
+
+if failures:
+    print("FAILED:", "; ".join(failures))
+    print(json.dumps(dump, indent=1)[:3000])
+    sys.exit(1)
+print("letter checked:", repr(text[:200]))
