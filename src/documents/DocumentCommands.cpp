@@ -219,11 +219,16 @@ void DocumentCommands::OpenCMDClick()
 
 bool DocumentCommands::confirmSave()
 {
-    bool &confirm = m_window.confirmSavedFile();
+    return ConfirmSaveTo(m_window, currentFileName(), upperExtension(currentFileName()) == u".TXT");
+}
+
+bool ConfirmSaveTo(DocumentWindow &window, const QString &path, bool plainText)
+{
+    bool &confirm = window.confirmSavedFile();
     if (!confirm)
         return true;
-    QString message = QStringLiteral("Save File to: ") + currentFileName() + u'?';
-    if (upperExtension(currentFileName()) == u".TXT")
+    QString message = QStringLiteral("Save File to: ") + path + u'?';
+    if (plainText)
         message += QStringLiteral("\r\nFormatting will not be saved.");
     const int answer = DiaAskConfirm(
             message, QStringLiteral(" &Ok "), QString(), QStringLiteral("&Cancel"), confirm);

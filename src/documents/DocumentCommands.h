@@ -15,6 +15,10 @@ constexpr qsizetype MaxPlainTextLine = 100000;
 // Throws ScribletError naming the file when it is beyond those limits.
 void CheckDocumentSize(const QString &path);
 
+// Asks "Save File to: <path>?" while the window's confirmation setting is on; false when the
+// user cancels. Unchecking "Always confirm" is stored at once.
+bool ConfirmSaveTo(DocumentWindow &window, const QString &path, bool plainText);
+
 // The editor's document commands: New, Open, Save, Save As, reopening a recent file, the
 // questions asked before them and the recent-files list. Each handler may throw
 // ScribletError; bind them through guarded().

@@ -1,6 +1,7 @@
 #include "SaveFrm.h"
 
 #include "BlueGradient.h"
+#include "DocumentCommands.h"
 #include "DocumentWindow.h"
 #include "EditGlob.h"
 #include "ErrorReport.h"
@@ -221,19 +222,7 @@ TSaveAsForm::Kind TSaveAsForm::DecideKind(const QString &upperExt) const
 
 bool TSaveAsForm::ConfirmSave(const QString &name, Kind kind)
 {
-    bool &confirm = m_window.confirmSavedFile();
-    if (!confirm)
-        return true;
-    QString message = QStringLiteral("Save File to: ") + name + u'?';
-    if (kind == Kind::Plain)
-        message += QStringLiteral("\r\nFormatting will not be saved.");
-    const int answer = DiaAskConfirm(
-            message, QStringLiteral(" &Ok "), QString(), QStringLiteral("&Cancel"), confirm);
-    if (answer == 3)
-        return false;
-    if (!confirm)
-        SaveConfirmSave(confirm);
-    return true;
+    return ConfirmSaveTo(m_window, name, kind == Kind::Plain);
 }
 
 bool TSaveAsForm::DoSave()

@@ -35,13 +35,13 @@ void tst_ErrorReport::handlerExceptionIsShownAndEventLoopGoesOn()
     QPushButton button("Go");
     int clicks = 0;
     QObject::connect(&button, &QPushButton::clicked, &button, guarded([&] {
-                         ++clicks;
-                         if (kind == 0)
-                             throw ScribletError(message);
-                         if (kind == 1)
-                             throw std::length_error("vector too long");
-                         throw 42;
-                     }));
+        ++clicks;
+        if (kind == 0)
+            throw ScribletError(message);
+        if (kind == 1)
+            throw std::length_error("vector too long");
+        throw 42;
+    }));
     button.show();
     QString shown;
     ModalDriver::onNextModal([&](QWidget *box) {
