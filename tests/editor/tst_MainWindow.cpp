@@ -1,3 +1,4 @@
+#include "EditGlob.h"
 #include "EditorStart.h"
 #include "MemoFrm.h"
 #include "ModalDriver.h"
@@ -6,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +37,7 @@ private slots:
     void undoCaptionFollowsTheControl();
     void hiddenStatusBarStaysHiddenAfterRestart();
     void cursorItemsReportPageLineAndPosition();
+    void saveAsAndReopenFromRecentList();
 
 private:
     void startEditor();
@@ -317,6 +320,44 @@ void tst_MainWindow::cursorItemsReportPageLineAndPosition()
     QTRY_COMPARE(MemoForm->findChild<QLabel *>("stLine")->text(), QString("Line: 2"));
     QCOMPARE(MemoForm->findChild<QLabel *>("stPage")->text(), QString("Page: 1"));
     QCOMPARE(MemoForm->findChild<QLabel *>("stNum")->text(), QString("Pos: 3"));
+}
+
+void tst_MainWindow::saveAsAndReopenFromRecentList()
+{
+    MemoForm->ConfirmSavedFile = false;
+    QDir().mkpath(m_environment->documents());
+    EditGlob::EditorDir = m_environment->documents() + u'/';
+    MemoForm->action("New1")->trigger();
+    RichEdit *editor = MemoForm->WPRichText1;
+    QTest::keyClicks(editor, "Dear Anna, ");
+    QTest::keyClick(editor, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClicks(editor, "thank you");
+    ModalDriver::onNextModal([](QWidget *form) {
+        QCOMPARE(form->objectName(), QString("TSaveAsForm"));
+        form->findChild<QLineEdit *>("edFileName")->setText("anna.rtf");
+        ModalDriver::click(form, "SaveCMD");
+    });
+    MemoForm->action("SaveAs1")->trigger();
+    const QString path = m_environment->documents() + "/anna.rtf";
+    QTRY_COMPARE(editor->lastFileName(), path);
+    QCOMPARE(MemoForm->windowTitle(), "Inkalo 3.1.64.2  " + path);
+    QVERIFY(!MemoForm->IsModified);
+
+    MemoForm->action("New1")->trigger();
+    QCOMPARE(editor->toPlainText(), QString());
+    QVERIFY(MemoForm->action("RecentFiles1")->isVisible());
+    MemoForm->action("Hist0")->trigger();
+    QCOMPARE(editor->toPlainText(), QString("Dear Anna, thank you"));
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(3);
+    QVERIFY(!cursor.charFormat().font().bold());
+    cursor.movePosition(QTextCursor::End);
+    QVERIFY(cursor.charFormat().font().bold());
+    QVERIFY(TestEnvironment::readFile(m_environment->dataDir() + "MRUFILES.MRU").isEmpty());
+    MemoForm->close();
+    QTRY_VERIFY(MemoForm.isNull());
+    QVERIFY(TestEnvironment::readFile(m_environment->dataDir() + "MRUFILES.MRU")
+                    .contains("anna.rtf"));
 }
 
 QTEST_MAIN(tst_MainWindow)
