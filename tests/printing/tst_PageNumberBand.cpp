@@ -1,0 +1,187 @@
+#include "EditGlob.h"
+#include "PageNumberBand.h"
+#include "TestEnvironment.h"
+#include "TpgNum.h"
+
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+using PageNumberBand::Band;
+
+namespace {
+
+struct Word
+{
+    int page;
+    QString text;
+    double left, top, right;
+};
+
+// Letter paper with one-inch margins at the writer's resolution.
+struct Bands
+{
+    QRect header, footer;
+};
+
+Bands bandsFor(const QPdfWriter &writer)
+{
+    const int dpi = writer.resolution();
+    const int width = int(8.5 * dpi), height = 11 * dpi, margin = dpi;
+    return {QRect(margin, 0, width - 2 * margin, margin),
+            QRect(margin, height - margin, width - 2 * margin, margin)};
+}
+
+// Prints `pages` pages with their bands and reads the words back with pdftotext -bbox.
+QList<Word> printBands(const QString &pdf, int pages)
+{
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QPageSize::Letter));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(300);
+        QPainter canvas(&writer);
+        const Bands bands = bandsFor(writer);
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1)
+                writer.newPage();
+            canvas.setBrush(Qt::white);
+            PageNumberBand::DrawBand(canvas, bands.header, page, Band::Header);
+            PageNumberBand::DrawBand(canvas, bands.footer, page, Band::Footer);
+        }
+    }
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-bbox", pdf, "-"});
+    pdftotext.waitForFinished();
+    const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    QList<Word> words;
+    int page = 0;
+    static const QRegularExpression item(
+            R"re(<page |<word xMin="(-?[\d.]+)" yMin="(-?[\d.]+)" xMax="(-?[\d.]+)" yMax="-?[\d.]+">([^<]*)</word>)re");
+    for (auto it = item.globalMatch(html); it.hasNext();) {
+        const auto match = it.next();
+        if (match.captured(0).startsWith("<page")) {
+            ++page;
+            continue;
+        }
+        words.append({page,
+                      match.captured(4),
+                      match.captured(1).toDouble(),
+                      match.captured(2).toDouble(),
+                      match.captured(3).toDouble()});
+    }
+    return words;
+}
+
+QStringList textOfPage(const QList<Word> &words, int page)
+{
+    QStringList texts;
+    for (const Word &word : words) {
+        if (word.page == page)
+            texts << word.text;
+    }
+    return texts;
+}
+
+} // namespace
+
+class tst_PageNumberBand : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void label();
+    void numbersOffDrawNothing();
+    void defaultsNumberFromPageTwoAtTheBottomCentre();
+    void startPageFiveKeepsRealNumbers();
+    void headerAndBothBands();
+    void rightAlignedOverflowStartsLeftOfBand();
+
+private:
+    QString pdf() const { return m_environment->home() + "/bands.pdf"; }
+    std::unique_ptr<TestEnvironment> m_environment;
+};
+
+void tst_PageNumberBand::init()
+{
+    m_environment = std::make_unique<TestEnvironment>();
+    EditGlob::SettingsFileName = m_environment->home() + "/SCRIBLET.INI";
+    FreePgNumInfo();
+    EnsurePgNumInfo();
+}
+
+void tst_PageNumberBand::cleanup()
+{
+    FreePgNumInfo();
+    m_environment.reset();
+}
+
+void tst_PageNumberBand::label()
+{
+    QCOMPARE(PageNumberBand::PageNumberLabel(*PgNumInfo, 2), QString("page  2 "));
+    PgNumInfo->TextBefore.clear();
+    QCOMPARE(PageNumberBand::PageNumberLabel(*PgNumInfo, 12), QString(" 12 "));
+}
+
+void tst_PageNumberBand::numbersOffDrawNothing()
+{
+    QVERIFY(printBands(pdf(), 3).isEmpty());
+}
+
+void tst_PageNumberBand::defaultsNumberFromPageTwoAtTheBottomCentre()
+{
+    PgNumInfo->PrintPageNumbers = true;
+    const QList<Word> words = printBands(pdf(), 3);
+    QVERIFY(textOfPage(words, 1).isEmpty());
+    QCOMPARE(textOfPage(words, 2), (QStringList{"page", "2"}));
+    QCOMPARE(textOfPage(words, 3), (QStringList{"page", "3"}));
+    for (const Word &word : words) {
+        QVERIFY2(word.top > 10 * 72, "in the bottom band"); // below 10 inches (points)
+        QVERIFY(word.left > 3 * 72 && word.right < 5.5 * 72);
+    }
+}
+
+void tst_PageNumberBand::startPageFiveKeepsRealNumbers()
+{
+    PgNumInfo->PrintPageNumbers = true;
+    PgNumInfo->StartPage = 5;
+    const QList<Word> words = printBands(pdf(), 6);
+    for (int page = 1; page <= 4; ++page)
+        QVERIFY(textOfPage(words, page).isEmpty());
+    QCOMPARE(textOfPage(words, 5), (QStringList{"page", "5"}));
+    QCOMPARE(textOfPage(words, 6), (QStringList{"page", "6"}));
+}
+
+void tst_PageNumberBand::headerAndBothBands()
+{
+    PgNumInfo->PrintPageNumbers = true;
+    PgNumInfo->StartPage = 0;
+    PgNumInfo->HeaderFooter = 0;
+    PgNumInfo->Alignment = 1;
+    PgNumInfo->TextBefore = "Seite";
+    QList<Word> words = printBands(pdf(), 1);
+    QCOMPARE(textOfPage(words, 1), (QStringList{"Seite", "1"}));
+    QVERIFY(words.first().top < 72);            // top band
+    QVERIFY(qAbs(words.first().left - 72) < 3); // left aligned at the margin
+    PgNumInfo->HeaderFooter = 7;
+    words = printBands(pdf(), 1);
+    QCOMPARE(textOfPage(words, 1), (QStringList{"Seite", "1", "Seite", "1"}));
+}
+
+void tst_PageNumberBand::rightAlignedOverflowStartsLeftOfBand()
+{
+    PgNumInfo->PrintPageNumbers = true;
+    PgNumInfo->StartPage = 1;
+    PgNumInfo->Alignment = 2;
+    PgNumInfo->TextBefore = QString("wide ").repeated(30).trimmed();
+    const QList<Word> words = printBands(pdf(), 1);
+    QVERIFY(!words.isEmpty());
+    QVERIFY2(words.first().left < 72, qPrintable(QString::number(words.first().left)));
+    QVERIFY(qAbs(words.last().right - 7.5 * 72) < 6); // ends at the right margin
+}
+
+QTEST_MAIN(tst_PageNumberBand)
+#include "tst_PageNumberBand.moc"
