@@ -114,10 +114,8 @@ void TMemoForm::buildEditingArea()
 {
     auto *panel1 = new QWidget(this);
     panel1->setObjectName(QStringLiteral("Panel1"));
-    panel1->setAutoFillBackground(true);
-    QPalette navy = panel1->palette();
-    navy.setColor(QPalette::Window, QColor(0, 0, 128));
-    panel1->setPalette(navy);
+    // Only the panel itself is navy; its children keep their own colours.
+    panel1->setStyleSheet(QStringLiteral("#Panel1 { background: navy; }"));
     WPRuler1 = new RichRuler(panel1);
     WPRuler1->setObjectName(QStringLiteral("WPRuler1"));
     WPRuler1->setFixedHeight(28);
@@ -140,6 +138,7 @@ void TMemoForm::buildEditingArea()
     middle->addWidget(whitePanel(u"Panel3", 4));
     StatusBar1 = new TWPAltStatusBar(panel1);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setAutoFillBackground(true);
     StatusBar1->setFixedHeight(15 + fontMetrics().height() / 2);
     stPage = StatusBar1->addItem(QStringLiteral("stPage"), 50);
     stLine = StatusBar1->addItem(QStringLiteral("stLine"), 50);
