@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QOperatingSystemVersion>
+#include <QPrinter>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>

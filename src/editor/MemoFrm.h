@@ -11,6 +11,9 @@
 class QAction;
 class QComboBox;
 class QKeyEvent;
+class QPagedPaintDevice;
+class QPainter;
+class QPrinter;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -99,6 +102,13 @@ public:
     void Goto1Click();
     void ParagraphIndentation1Click();
     void ParagraphBorders1Click();
+    void PrintCMDClick();
+    // Prints pages first to last (0 and 0: all) with the page-number bands.
+    int PrintDocument(QPagedPaintDevice &device, int firstPage, int lastPage);
+    static void WPRichText1PrintHeader(QPainter &canvas, const QRect &band, int page);
+    static void WPRichText1PrintFooter(QPainter &canvas, const QRect &band, int page);
+    // The printer the editor prints to (chosen in the print and printer set-up dialogs).
+    QPrinter &Printer();
     // Inserts the picture file at the cursor with the size rule; throws when unreadable.
     void InsertPictureFile(const QString &fileName);
     void InsertFileAtCursor(const QString &fileName);
@@ -156,6 +166,7 @@ private:
     int m_windowState = 0;
     int m_undoKind = 0;
     bool m_zoomChangeQueued = false;
+    std::unique_ptr<QPrinter> m_printer;
 };
 
 extern QPointer<TMemoForm> MemoForm;

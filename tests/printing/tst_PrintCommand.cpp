@@ -1,0 +1,219 @@
+#include "EditGlob.h"
+#include "EditorStart.h"
+#include "MemoFrm.h"
+#include "ModalDriver.h"
+#include "RichEdit.h"
+#include "TestEnvironment.h"
+#include "TpgNum.h"
+
+#include <QDir>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+namespace {
+
+struct Word
+{
+    int page;
+    QString text;
+    double top;
+};
+
+QList<Word> wordsOf(const QString &pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-bbox", pdf, "-"});
+    pdftotext.waitForFinished();
+    const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    static const QRegularExpression item(
+            R"re(<page |<word xMin="-?[\d.]+" yMin="(-?[\d.]+)"[^>]*>([^<]*)</word>)re");
+    QList<Word> words;
+    int page = 0;
+    for (auto it = item.globalMatch(html); it.hasNext();) {
+        const auto match = it.next();
+        if (match.captured(0).startsWith("<page"))
+            ++page;
+        else
+            words.append({page, match.captured(2), match.captured(1).toDouble()});
+    }
+    return words;
+}
+
+// The words in the bottom inch of each page: the footer band.
+QStringList footerWords(const QList<Word> &words, int page)
+{
+    QStringList footer;
+    for (const Word &word : words) {
+        if (word.page == page && word.top > 10 * 72)
+            footer << word.text;
+    }
+    return footer;
+}
+
+QStringList bodyWords(const QList<Word> &words, int page)
+{
+    QStringList body;
+    for (const Word &word : words) {
+        if (word.page == page && word.top > 72 && word.top < 10 * 72)
+            body << word.text;
+    }
+    return body;
+}
+
+} // namespace
+
+class tst_PrintCommand : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void printsPagesWithNumbersFromPageTwo();
+    void pageRangeKeepsRealNumbers();
+    void cancelledPrintDialogPrintsNothing();
+    void printsToACupsQueue();
+
+private:
+    void typePages(int pages);
+    std::unique_ptr<TestEnvironment> m_environment;
+    QString m_cups;
+};
+
+void tst_PrintCommand::initTestCase()
+{
+    m_cups = QDir::tempPath() + "/scriblet-cups-"
+             + QString::number(QCoreApplication::applicationPid());
+    QProcess fixture;
+    fixture.start(TestEnvironment::sourceDir() + "tests/printing/cups-fixture", {"start", m_cups});
+    QVERIFY(fixture.waitForFinished(30000));
+    const QString output = QString::fromUtf8(fixture.readAllStandardOutput());
+    if (fixture.exitCode() != 0 || !output.contains("CUPS_SERVER="))
+        m_cups.clear();
+    else
+        qputenv("CUPS_SERVER", (m_cups + "/run/cups.sock").toLocal8Bit());
+}
+
+void tst_PrintCommand::cleanupTestCase()
+{
+    if (!m_cups.isEmpty()) {
+        QProcess::execute(TestEnvironment::sourceDir() + "tests/printing/cups-fixture",
+                          {"stop", m_cups});
+        QDir(m_cups).removeRecursively();
+    }
+    QVERIFY(noVisibleTopLevelWindows());
+}
+
+void tst_PrintCommand::init()
+{
+    m_environment = std::make_unique<TestEnvironment>();
+    TRunMemoParams params = {};
+    params.StartMode = smShowOnly;
+    EditorStart::run(&params);
+    QVERIFY(MemoForm);
+}
+
+void tst_PrintCommand::cleanup()
+{
+    MemoForm->SetModifiedState(false);
+    MemoForm->close();
+    QTRY_VERIFY(MemoForm.isNull());
+    m_environment.reset();
+}
+
+void tst_PrintCommand::typePages(int pages)
+{
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1)
+            MemoForm->WPRichText1->insertText(QString(QChar(12)));
+        MemoForm->WPRichText1->insertText(QString("Body%1 of the letter").arg(page));
+    }
+    QTRY_COMPARE(MemoForm->WPRichText1->pageCount(), pages);
+}
+
+void tst_PrintCommand::printsPagesWithNumbersFromPageTwo()
+{
+    typePages(3);
+    EnsurePgNumInfo();
+    PgNumInfo->PrintPageNumbers = true;
+    const QString pdf = m_environment->home() + "/letter.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QCOMPARE(MemoForm->PrintDocument(printer, 0, 0), 3);
+    const QList<Word> words = wordsOf(pdf);
+    QCOMPARE(bodyWords(words, 1).value(0), QString("Body1"));
+    QCOMPARE(bodyWords(words, 3).value(0), QString("Body3"));
+    QVERIFY(footerWords(words, 1).isEmpty());
+    QCOMPARE(footerWords(words, 2), (QStringList{"page", "2"}));
+    QCOMPARE(footerWords(words, 3), (QStringList{"page", "3"}));
+}
+
+void tst_PrintCommand::pageRangeKeepsRealNumbers()
+{
+    typePages(4);
+    EnsurePgNumInfo();
+    PgNumInfo->PrintPageNumbers = true;
+    const QString pdf = m_environment->home() + "/range.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    QCOMPARE(MemoForm->PrintDocument(printer, 3, 4), 2);
+    const QList<Word> words = wordsOf(pdf);
+    QCOMPARE(bodyWords(words, 1).value(0), QString("Body3"));
+    QCOMPARE(footerWords(words, 1), (QStringList{"page", "3"}));
+    QCOMPARE(footerWords(words, 2), (QStringList{"page", "4"}));
+}
+
+void tst_PrintCommand::cancelledPrintDialogPrintsNothing()
+{
+    typePages(2);
+    FreePgNumInfo();
+    int rangeEnd = 0;
+    ModalDriver::onNextModal([&](QWidget *dialog) {
+        QVERIFY(dialog);
+        rangeEnd = static_cast<QPrintDialog *>(dialog)->maxPage();
+        static_cast<QDialog *>(dialog)->reject();
+    });
+    MemoForm->PrintCMDClick();
+    QCOMPARE(rangeEnd, 2);
+    QVERIFY(!PgNumInfo);
+}
+
+void tst_PrintCommand::printsToACupsQueue()
+{
+    if (m_cups.isEmpty())
+        QSKIP("the private CUPS daemon could not be started here");
+    typePages(3);
+    EnsurePgNumInfo();
+    PgNumInfo->PrintPageNumbers = true;
+    PgNumInfo->HeaderFooter = 0;
+    QPrinter &printer = MemoForm->Printer();
+    printer.setPrinterName("ScribletLetters");
+    QCOMPARE(printer.printerName(), QString("ScribletLetters"));
+    MemoForm->PrintDocument(printer, 0, 0);
+    const QDir out(m_cups + "/out/ScribletLetters");
+    QTRY_VERIFY_WITH_TIMEOUT(!out.entryList({"*.pdf"}).isEmpty(), 30000);
+    QTest::qWait(500); // the backend finishes writing
+    const QList<Word> words = wordsOf(out.filePath(out.entryList({"*.pdf"}).first()));
+    // The queue's PDF re-encodes the fonts, so its words cannot be read back as text; their
+    // count and place show the numbers: none on page 1, "page N" in the header band after.
+    QList<int> headerWords(4, 0);
+    QSet<int> pages;
+    for (const Word &word : words) {
+        pages.insert(word.page);
+        if (word.top < 36 && word.page <= 3)
+            ++headerWords[word.page];
+    }
+    QCOMPARE(pages.size(), 3);
+    QCOMPARE(headerWords.mid(1), (QList<int>{0, 2, 2}));
+}
+
+QTEST_MAIN(tst_PrintCommand)
+#include "tst_PrintCommand.moc"
