@@ -94,7 +94,7 @@ const std::initializer_list<Menu> mainMenu = {
                   &TMemoForm::ChangeFontDialog1Click,
                   None},
                  {u"-", u"", "", nullptr, None},
-                 {u"PageSetup1", u"Page &Setup", "", nullptr, None},
+                 {u"PageSetup1", u"Page &Setup", "", &TMemoForm::PageSetup1Click, None},
                  {u"ParagraphIndentation1",
                   u"&Paragraph Indentation",
                   "",

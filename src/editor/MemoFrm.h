@@ -103,6 +103,7 @@ public:
     void ParagraphIndentation1Click();
     void ParagraphBorders1Click();
     void PrintCMDClick();
+    void PageSetup1Click();
     // Prints pages first to last (0 and 0: all) with the page-number bands.
     int PrintDocument(QPagedPaintDevice &device, int firstPage, int lastPage);
     static void WPRichText1PrintHeader(QPainter &canvas, const QRect &band, int page);

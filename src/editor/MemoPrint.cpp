@@ -2,6 +2,7 @@
 #include "MemoFrm.h"
 
 #include "PageNumberBand.h"
+#include "PagePropertiesDialog.h"
 #include "RichDocument.h"
 #include "RichEdit.h"
 #include "RichPrinter.h"
@@ -55,4 +56,13 @@ void TMemoForm::WPRichText1PrintHeader(QPainter &canvas, const QRect &band, int 
 void TMemoForm::WPRichText1PrintFooter(QPainter &canvas, const QRect &band, int page)
 {
     PageNumberBand::DrawBand(canvas, band, page, PageNumberBand::Band::Footer);
+}
+
+void TMemoForm::PageSetup1Click()
+{
+    PagePropertiesDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("WPPagePropDlg1"));
+    dialog.setPageLayout(WPRichText1->pageLayout());
+    if (dialog.exec() == QDialog::Accepted)
+        WPRichText1->setPageLayout(dialog.pageLayout());
 }

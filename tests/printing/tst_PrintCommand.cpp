@@ -1,16 +1,22 @@
 #include "EditGlob.h"
 #include "EditorStart.h"
+#include "MeasureUnit.h"
 #include "MemoFrm.h"
 #include "ModalDriver.h"
+#include "PagePropertiesDialog.h"
 #include "RichEdit.h"
 #include "TestEnvironment.h"
 #include "TpgNum.h"
+#include "ui_PagePropertiesDialog.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -79,6 +85,7 @@ private slots:
     void pageRangeKeepsRealNumbers();
     void cancelledPrintDialogPrintsNothing();
     void printsToACupsQueue();
+    void pageSetupChangesPaperAndMargins();
 
 private:
     void typePages(int pages);
@@ -213,6 +220,41 @@ void tst_PrintCommand::printsToACupsQueue()
     }
     QCOMPARE(pages.size(), 3);
     QCOMPARE(headerWords.mid(1), (QList<int>{0, 2, 2}));
+}
+
+void tst_PrintCommand::pageSetupChangesPaperAndMargins()
+{
+    setMeasureUnit(MeasureUnit::Centimetres);
+    const PageLayout before = MemoForm->WPRichText1->pageLayout();
+    ModalDriver::onNextModal([](QWidget *window) {
+        auto *dialog = qobject_cast<PagePropertiesDialog *>(window);
+        QVERIFY(dialog);
+        QCOMPARE(window->objectName(), QString("WPPagePropDlg1"));
+        QCOMPARE(dialog->ui->paperSize->currentText(), QString("Letter"));
+        QVERIFY(dialog->ui->leftMargin->suffix().contains("cm"));
+        dialog->ui->paperSize->setCurrentIndex(dialog->ui->paperSize->findText("A4"));
+        emit dialog->ui->paperSize->activated(dialog->ui->paperSize->currentIndex());
+        dialog->ui->landscape->click();
+        dialog->ui->leftMargin->setValue(2.0);
+        ModalDriver::click(window, "OK");
+    });
+    MemoForm->PageSetup1Click();
+    const PageLayout after = MemoForm->WPRichText1->pageLayout();
+    QCOMPARE(after.paperWidth, 16838);
+    QCOMPARE(after.paperHeight, 11906);
+    QVERIFY(qAbs(after.leftMargin - 1134) <= 1); // 2 cm
+    QCOMPARE(after.topMargin, before.topMargin);
+
+    ModalDriver::onNextModal([](QWidget *window) {
+        auto *dialog = qobject_cast<PagePropertiesDialog *>(window);
+        QCOMPARE(dialog->ui->paperSize->currentText(), QString("A4"));
+        QVERIFY(dialog->ui->landscape->isChecked());
+        dialog->ui->portrait->click();
+        ModalDriver::click(window, "Cancel");
+    });
+    MemoForm->PageSetup1Click();
+    QCOMPARE(MemoForm->WPRichText1->pageLayout(), after);
+    setMeasureUnit(MeasureUnit::Inches);
 }
 
 QTEST_MAIN(tst_PrintCommand)
