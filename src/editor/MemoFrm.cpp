@@ -70,7 +70,7 @@ void TMemoForm::buildToolPanels()
     pnlMainTool->setMovable(false);
     mainToolActions = new RichToolPanel(WPRichText1, this);
     MemoCommands::buildMainToolPanel(*this, *pnlMainTool, *mainToolActions);
-    auto *zoom = new QComboBox(pnlMainTool);
+    auto *zoom = m_cmboZoom = new QComboBox(pnlMainTool);
     zoom->setObjectName(QStringLiteral("cmboZoom"));
     zoom->setToolTip(QStringLiteral("Zoom"));
     zoom->setEditable(true);

@@ -137,7 +137,6 @@ private:
     void ViewToggleClick();
 
     void bindViewEvents();
-    QComboBox *cmboZoom() const;
     void FormKeyDown(const QKeyEvent &key);
     bool FormKeyPress(const QKeyEvent &key);
     bool WPComboBox4KeyPress(const QKeyEvent &key);
@@ -156,6 +155,7 @@ private:
     TWPAltStatusBar *StatusBar1 = nullptr;
     RichToolPanel *mainToolActions = nullptr;
     RichToolPanel *formatToolActions = nullptr;
+    QComboBox *m_cmboZoom = nullptr;
     QToolBar *pnlMainTool = nullptr;
     QToolBar *pnlFormat = nullptr;
     QLabel *stPage = nullptr;

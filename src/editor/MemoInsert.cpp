@@ -3,14 +3,15 @@
 
 #include "DocumentCommands.h"
 #include "EditGlob.h"
-#include "ErrorReport.h"
 #include "FontDialog.h"
 #include "FontHndl.h"
+#include "FormatScope.h"
 #include "GotoFrm.h"
 #include "MkBMPpas.h"
 #include "MsgDia.h"
 #include "RichEdit.h"
 #include "ScribletError.h"
+#include "StandardColors.h"
 #include "SymbFrm.h"
 #include "ui_SymbFrm.h"
 
@@ -20,32 +21,18 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <cmath>
 
 namespace {
 
-const std::array<const char16_t *, 15> colorNames = {u"Black",
-                                                     u"Red",
-                                                     u"Green",
-                                                     u"Blue",
-                                                     u"Yellow",
-                                                     u"Fuchsia",
-                                                     u"Purple",
-                                                     u"Maroon",
-                                                     u"Lime",
-                                                     u"Aqua",
-                                                     u"Teal",
-                                                     u"Navy",
-                                                     u"White",
-                                                     u"Silver",
-                                                     u"Gray"};
-
+// The palette's colours for the font dialog; the second black (index 15) is left out.
 QList<std::pair<QString, QColor>> paletteColors()
 {
     QList<std::pair<QString, QColor>> colors;
-    for (int index = 0; index < int(colorNames.size()); ++index)
-        colors.append({QString::fromUtf16(colorNames[index]), ColorFromIndex(index)});
+    for (int index = 0; index < StandardColors::count - 1; ++index)
+        colors.append({StandardColors::name(index), StandardColors::color(index)});
     return colors;
 }
 
@@ -185,14 +172,9 @@ void TMemoForm::InsertFileAtCursor(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw ScribletError(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
     SaveCaretAttributes(*WPRichText1);
-    const auto format = WPRichText1->textLoadFormat();
-    WPRichText1->setTextLoadFormat(DocumentIO::Format::Auto);
-    QString failure;
-    ErrorReport::runCapturing([&] { WPRichText1->loadFromStream(file); }, failure);
-    WPRichText1->setTextLoadFormat(format);
-    RestoreCaretAttributes(*WPRichText1);
-    if (!failure.isEmpty())
-        throw ScribletError(failure);
+    const auto restoreAttributes = qScopeGuard([this] { RestoreCaretAttributes(*WPRichText1); });
+    const FormatScope byContent(*WPRichText1, FormatScope::Load, DocumentIO::Format::Auto);
+    WPRichText1->loadFromStream(file);
 }
 
 void TMemoForm::Goto1Click()

@@ -27,7 +27,7 @@ constexpr int zoomStepSize = 25;
 void TMemoForm::bindViewEvents()
 {
     WPRichText1->installEventFilter(this);
-    QComboBox *zoom = cmboZoom();
+    QComboBox *zoom = m_cmboZoom;
     zoom->lineEdit()->installEventFilter(this);
     // Enter in the line edit and a choice from the list both report the change; one change
     // runs once, after the key or click has been handled.
@@ -57,18 +57,13 @@ void TMemoForm::bindViewEvents()
     connect(WPRichText1, &RichEdit::endDrag, this, [this] { WPRichText1EndDrag(); });
 }
 
-QComboBox *TMemoForm::cmboZoom() const
-{
-    return findChild<QComboBox *>(QStringLiteral("cmboZoom"));
-}
-
 bool TMemoForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     bool consumed = false;
-    if (watched == cmboZoom()->lineEdit()) {
+    if (watched == m_cmboZoom->lineEdit()) {
         consumed = WPComboBox4KeyPress(*key);
     } else if (watched == WPRichText1) {
         ErrorReport::run([&] {
@@ -165,7 +160,7 @@ void TMemoForm::ZoomStep(bool zoomIn)
     else if (zoom > zoomStepSize)
         zoom -= zoomStepSize;
     WPRichText1->setZooming(zoom);
-    cmboZoom()->setCurrentText(QString::number(zoom));
+    m_cmboZoom->setCurrentText(QString::number(zoom));
     WPRichText1->setFocus();
 }
 
@@ -179,7 +174,7 @@ bool TMemoForm::WPComboBox4KeyPress(const QKeyEvent &key)
 
 void TMemoForm::cmboZoomChange()
 {
-    const QString text = cmboZoom()->currentText();
+    const QString text = m_cmboZoom->currentText();
     bool isNumber = false;
     const int zoom = text.toInt(&isNumber);
     if (!isNumber)

@@ -2,10 +2,10 @@
 
 #include "IniFile.h"
 #include "IniUnit.h"
+#include "StandardColors.h"
 
 #include <QTextCharFormat>
 #include <QTextEdit>
-#include <array>
 
 TFontSetting StartupFont;
 TFontSetting AddressFont;
@@ -13,23 +13,6 @@ TFontSetting AddressFont;
 namespace {
 
 constexpr int fontNameLength = 40;
-
-constexpr std::array<QRgb, 16> palette = {qRgb(0, 0, 0),
-                                          qRgb(255, 0, 0),
-                                          qRgb(0, 128, 0),
-                                          qRgb(0, 0, 255),
-                                          qRgb(255, 255, 0),
-                                          qRgb(255, 0, 255),
-                                          qRgb(128, 0, 128),
-                                          qRgb(128, 0, 0),
-                                          qRgb(0, 255, 0),
-                                          qRgb(0, 255, 255),
-                                          qRgb(0, 128, 128),
-                                          qRgb(0, 0, 128),
-                                          qRgb(255, 255, 255),
-                                          qRgb(192, 192, 192),
-                                          qRgb(128, 128, 128),
-                                          qRgb(0, 0, 0)};
 
 const QString fontNameKey = QStringLiteral("Font Name");
 const QString fontSizeKey = QStringLiteral("Font Size");
@@ -55,19 +38,12 @@ QTextCharFormat &caretAttributes()
 
 QColor ColorFromIndex(int index)
 {
-    if (index < 0 || index >= static_cast<int>(palette.size()))
-        return QColor(Qt::black);
-    return QColor(palette[index]);
+    return StandardColors::color(index);
 }
 
 int IndexFromColor(const QColor &color)
 {
-    const QRgb rgb = color.rgb() & RGB_MASK;
-    for (int i = 0; i < static_cast<int>(palette.size()); ++i) {
-        if ((palette[i] & RGB_MASK) == rgb)
-            return i;
-    }
-    return 0;
+    return qMax(0, StandardColors::indexOf(color));
 }
 
 void SetDefaultStartupFont()

@@ -1,24 +1,16 @@
 #include "EditGlob.h"
 #include "PageNumberBand.h"
+#include "PdfWords.h"
 #include "TestEnvironment.h"
 #include "TpgNum.h"
 
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 using PageNumberBand::Band;
 
 namespace {
-
-struct Word
-{
-    int page;
-    QString text;
-    double left, top, right;
-};
 
 // Letter paper with one-inch margins at the writer's resolution.
 struct Bands
@@ -35,7 +27,7 @@ Bands bandsFor(const QPdfWriter &writer)
 }
 
 // Prints `pages` pages with their bands and reads the words back with pdftotext -bbox.
-QList<Word> printBands(const QString &pdf, int pages)
+QList<PdfWord> printBands(const QString &pdf, int pages)
 {
     {
         QPdfWriter writer(pdf);
@@ -52,33 +44,13 @@ QList<Word> printBands(const QString &pdf, int pages)
             PageNumberBand::DrawBand(canvas, bands.footer, page, Band::Footer);
         }
     }
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-bbox", pdf, "-"});
-    pdftotext.waitForFinished();
-    const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    QList<Word> words;
-    int page = 0;
-    static const QRegularExpression item(
-            R"re(<page |<word xMin="(-?[\d.]+)" yMin="(-?[\d.]+)" xMax="(-?[\d.]+)" yMax="-?[\d.]+">([^<]*)</word>)re");
-    for (auto it = item.globalMatch(html); it.hasNext();) {
-        const auto match = it.next();
-        if (match.captured(0).startsWith("<page")) {
-            ++page;
-            continue;
-        }
-        words.append({page,
-                      match.captured(4),
-                      match.captured(1).toDouble(),
-                      match.captured(2).toDouble(),
-                      match.captured(3).toDouble()});
-    }
-    return words;
+    return readPdfWords(pdf);
 }
 
-QStringList textOfPage(const QList<Word> &words, int page)
+QStringList textOfPage(const QList<PdfWord> &words, int page)
 {
     QStringList texts;
-    for (const Word &word : words) {
+    for (const PdfWord &word : words) {
         if (word.page == page)
             texts << word.text;
     }
@@ -134,11 +106,11 @@ void tst_PageNumberBand::numbersOffDrawNothing()
 void tst_PageNumberBand::defaultsNumberFromPageTwoAtTheBottomCentre()
 {
     PgNumInfo->PrintPageNumbers = true;
-    const QList<Word> words = printBands(pdf(), 3);
+    const QList<PdfWord> words = printBands(pdf(), 3);
     QVERIFY(textOfPage(words, 1).isEmpty());
     QCOMPARE(textOfPage(words, 2), (QStringList{"page", "2"}));
     QCOMPARE(textOfPage(words, 3), (QStringList{"page", "3"}));
-    for (const Word &word : words) {
+    for (const PdfWord &word : words) {
         QVERIFY2(word.top > 10 * 72, "in the bottom band"); // below 10 inches (points)
         QVERIFY(word.left > 3 * 72 && word.right < 5.5 * 72);
     }
@@ -148,7 +120,7 @@ void tst_PageNumberBand::startPageFiveKeepsRealNumbers()
 {
     PgNumInfo->PrintPageNumbers = true;
     PgNumInfo->StartPage = 5;
-    const QList<Word> words = printBands(pdf(), 6);
+    const QList<PdfWord> words = printBands(pdf(), 6);
     for (int page = 1; page <= 4; ++page)
         QVERIFY(textOfPage(words, page).isEmpty());
     QCOMPARE(textOfPage(words, 5), (QStringList{"page", "5"}));
@@ -162,7 +134,7 @@ void tst_PageNumberBand::headerAndBothBands()
     PgNumInfo->HeaderFooter = 0;
     PgNumInfo->Alignment = 1;
     PgNumInfo->TextBefore = "Seite";
-    QList<Word> words = printBands(pdf(), 1);
+    QList<PdfWord> words = printBands(pdf(), 1);
     QCOMPARE(textOfPage(words, 1), (QStringList{"Seite", "1"}));
     QVERIFY(words.first().top < 72);            // top band
     QVERIFY(qAbs(words.first().left - 72) < 3); // left aligned at the margin
@@ -177,7 +149,7 @@ void tst_PageNumberBand::rightAlignedOverflowStartsLeftOfBand()
     PgNumInfo->StartPage = 1;
     PgNumInfo->Alignment = 2;
     PgNumInfo->TextBefore = QString("wide ").repeated(30).trimmed();
-    const QList<Word> words = printBands(pdf(), 1);
+    const QList<PdfWord> words = printBands(pdf(), 1);
     QVERIFY(!words.isEmpty());
     QVERIFY2(words.first().left < 72, qPrintable(QString::number(words.first().left)));
     QVERIFY(qAbs(words.last().right - 7.5 * 72) < 6); // ends at the right margin

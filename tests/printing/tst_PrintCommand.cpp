@@ -4,6 +4,7 @@
 #include "MemoFrm.h"
 #include "ModalDriver.h"
 #include "PagePropertiesDialog.h"
+#include "PdfWords.h"
 #include "RichEdit.h"
 #include "TestEnvironment.h"
 #include "TpgNum.h"
@@ -17,54 +18,26 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
 namespace {
 
-struct Word
-{
-    int page;
-    QString text;
-    double top;
-};
-
-QList<Word> wordsOf(const QString &pdf)
-{
-    QProcess pdftotext;
-    pdftotext.start("pdftotext", {"-bbox", pdf, "-"});
-    pdftotext.waitForFinished();
-    const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    static const QRegularExpression item(
-            R"re(<page |<word xMin="-?[\d.]+" yMin="(-?[\d.]+)"[^>]*>([^<]*)</word>)re");
-    QList<Word> words;
-    int page = 0;
-    for (auto it = item.globalMatch(html); it.hasNext();) {
-        const auto match = it.next();
-        if (match.captured(0).startsWith("<page"))
-            ++page;
-        else
-            words.append({page, match.captured(2), match.captured(1).toDouble()});
-    }
-    return words;
-}
-
 // The words in the bottom inch of each page: the footer band.
-QStringList footerWords(const QList<Word> &words, int page)
+QStringList footerWords(const QList<PdfWord> &words, int page)
 {
     QStringList footer;
-    for (const Word &word : words) {
+    for (const PdfWord &word : words) {
         if (word.page == page && word.top > 10 * 72)
             footer << word.text;
     }
     return footer;
 }
 
-QStringList bodyWords(const QList<Word> &words, int page)
+QStringList bodyWords(const QList<PdfWord> &words, int page)
 {
     QStringList body;
-    for (const Word &word : words) {
+    for (const PdfWord &word : words) {
         if (word.page == page && word.top > 72 && word.top < 10 * 72)
             body << word.text;
     }
@@ -154,7 +127,7 @@ void tst_PrintCommand::printsPagesWithNumbersFromPageTwo()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     QCOMPARE(MemoForm->PrintDocument(printer, 0, 0), 3);
-    const QList<Word> words = wordsOf(pdf);
+    const QList<PdfWord> words = readPdfWords(pdf);
     QCOMPARE(bodyWords(words, 1).value(0), QString("Body1"));
     QCOMPARE(bodyWords(words, 3).value(0), QString("Body3"));
     QVERIFY(footerWords(words, 1).isEmpty());
@@ -172,7 +145,7 @@ void tst_PrintCommand::pageRangeKeepsRealNumbers()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     QCOMPARE(MemoForm->PrintDocument(printer, 3, 4), 2);
-    const QList<Word> words = wordsOf(pdf);
+    const QList<PdfWord> words = readPdfWords(pdf);
     QCOMPARE(bodyWords(words, 1).value(0), QString("Body3"));
     QCOMPARE(footerWords(words, 1), (QStringList{"page", "3"}));
     QCOMPARE(footerWords(words, 2), (QStringList{"page", "4"}));
@@ -208,12 +181,12 @@ void tst_PrintCommand::printsToACupsQueue()
     const QDir out(m_cups + "/out/ScribletLetters");
     QTRY_VERIFY_WITH_TIMEOUT(!out.entryList({"*.pdf"}).isEmpty(), 30000);
     QTest::qWait(500); // the backend finishes writing
-    const QList<Word> words = wordsOf(out.filePath(out.entryList({"*.pdf"}).first()));
+    const QList<PdfWord> words = readPdfWords(out.filePath(out.entryList({"*.pdf"}).first()));
     // The queue's PDF re-encodes the fonts, so its words cannot be read back as text; their
     // count and place show the numbers: none on page 1, "page N" in the header band after.
     QList<int> headerWords(4, 0);
     QSet<int> pages;
-    for (const Word &word : words) {
+    for (const PdfWord &word : words) {
         pages.insert(word.page);
         if (word.top < 36 && word.page <= 3)
             ++headerWords[word.page];
