@@ -1,5 +1,6 @@
 #include "MemoCommands.h"
 
+#include "ErrorReport.h"
 #include "MemoFrm.h"
 #include "RichToolPanel.h"
 
@@ -49,9 +50,9 @@ const std::initializer_list<Menu> mainMenu = {
                  {u"SaveasTemplate1", u"Save as &Template", "", nullptr, None},
                  {u"-", u"", "", nullptr, None},
                  {u"Print1", u"&Print", "Ctrl+P", &TMemoForm::PrintCMDClick, None},
-                 {u"PrinttoFax1", u"Print to &Fax", "", nullptr, None},
-                 {u"PrinterDialog1", u"Printer Set&up", "", nullptr, None},
-                 {u"PrintPreview1", u"Print Pre&view", "", nullptr, None},
+                 {u"PrinttoFax1", u"Print to &Fax", "", &TMemoForm::PrinttoFax1Click, None},
+                 {u"PrinterDialog1", u"Printer Set&up", "", &TMemoForm::PrinterDialog1Click, None},
+                 {u"PrintPreview1", u"Print Pre&view", "", &TMemoForm::PrtPreviewCMDClick, None},
                  {u"-", u"", "", nullptr, None},
                  {u"Email1", u"&E- Mail", "", nullptr, Hidden},
                  {u"-EmailBreak", u"", "", nullptr, Hidden},
@@ -150,7 +151,11 @@ const std::initializer_list<Menu> mainMenu = {
          {
                  {u"Preferences1", u"&Preferences...", "", nullptr, None},
                  {u"-", u"", "", nullptr, None},
-                 {u"SelectFaxDriver1", u"Select Fax &Driver", "", nullptr, None},
+                 {u"SelectFaxDriver1",
+                  u"Select Fax &Driver",
+                  "",
+                  &TMemoForm::SelectFaxDriver1Click,
+                  None},
                  {u"-", u"", "", nullptr, None},
                  {u"SelectLetterhead1", u"Select &Letterhead", "", nullptr, None},
          }},
@@ -274,7 +279,7 @@ const std::initializer_list<ToolCommand> mainToolPanel = {
          QStyle::SP_DriveFDIcon},
         {u"PrtPreviewCMD",
          u"Print preview",
-         nullptr,
+         &TMemoForm::PrtPreviewCMDClick,
          nullptr,
          nullptr,
          QStyle::SP_FileDialogDetailedView},
@@ -335,6 +340,9 @@ void buildMainMenu(TMemoForm &form)
 void buildMainToolPanel(TMemoForm &form, QToolBar &panel, RichToolPanel &actions)
 {
     addToolButtons(form, panel, actions, mainToolPanel, QSize(26, 26));
+    QObject::connect(&actions, &RichToolPanel::printSetupRequested, &form, guarded([&form] {
+        form.PrinterDialog1Click();
+    }));
 }
 
 void buildFormatToolPanel(TMemoForm &form, QToolBar &panel, RichToolPanel &actions)

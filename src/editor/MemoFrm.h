@@ -104,6 +104,11 @@ public:
     void ParagraphBorders1Click();
     void PrintCMDClick();
     void PageSetup1Click();
+    // Printer set-up; a different printer reformats the document.
+    void PrinterDialog1Click();
+    void PrtPreviewCMDClick();
+    void SelectFaxDriver1Click();
+    void PrinttoFax1Click();
     // Prints pages first to last (0 and 0: all) with the page-number bands.
     int PrintDocument(QPagedPaintDevice &device, int firstPage, int lastPage);
     static void WPRichText1PrintHeader(QPainter &canvas, const QRect &band, int page);

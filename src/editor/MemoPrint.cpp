@@ -3,6 +3,7 @@
 
 #include "PageNumberBand.h"
 #include "PagePropertiesDialog.h"
+#include "PrinterSetupDialog.h"
 #include "RichDocument.h"
 #include "RichEdit.h"
 #include "RichPrinter.h"
@@ -65,4 +66,10 @@ void TMemoForm::PageSetup1Click()
     dialog.setPageLayout(WPRichText1->pageLayout());
     if (dialog.exec() == QDialog::Accepted)
         WPRichText1->setPageLayout(dialog.pageLayout());
+}
+
+void TMemoForm::PrinterDialog1Click()
+{
+    if (PrinterSetupDialog::execute(Printer(), this))
+        WPRichText1->reformat();
 }

@@ -1,0 +1,170 @@
+#include "PrtPrev.h"
+#include "ui_PrtPrev.h"
+
+#include "ErrorReport.h"
+#include "RichPreview.h"
+
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+
+namespace {
+
+// The preview's settings as the window is designed.
+constexpr RichPreview::PrintMode designPrintMode
+        = RichPreview::ppmUseBorders | RichPreview::ppmPrintFrame | RichPreview::ppmStretchWidth
+          | RichPreview::ppmStretchHeight | RichPreview::ppmIgnoreSelection
+          | RichPreview::ppmUseEvents;
+constexpr int designZoom = 34;
+constexpr int designAutoUpdate = 1000;
+constexpr auto stretchModes = RichPreview::ppmStretchWidth | RichPreview::ppmStretchHeight;
+
+} // namespace
+
+TPrtPreviewForm::TPrtPreviewForm(RichEdit *editor, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::TPrtPreviewForm)
+{
+    ui->setupUi(this);
+    RichPreview *preview = ui->WPPreview1;
+    preview->setPrintMode(designPrintMode);
+    preview->setZooming(designZoom);
+    preview->setPageNumber(0);
+    preview->setAutoUpdate(designAutoUpdate);
+    bindToolBar();
+    connect(preview, &RichPreview::OnChangeOptions, this, guarded([this] {
+                WPPreview1ChangeOptions();
+            }));
+    connect(preview, &RichPreview::OnChangeCurrentZooming, this, guarded([this] {
+                WPPreview1ChangeCurrentZooming();
+            }));
+    connect(preview, &RichPreview::OnChangePagenumber, this, guarded([this] {
+                WPPreview1ChangePagenumber();
+            }));
+    ui->ScrollBox1->installEventFilter(this);
+    FormCreate();
+    preview->setEditor(editor);
+}
+
+TPrtPreviewForm::~TPrtPreviewForm()
+{
+    delete ui;
+}
+
+RichPreview *TPrtPreviewForm::preview() const
+{
+    return ui->WPPreview1;
+}
+
+void TPrtPreviewForm::bindToolBar()
+{
+    RichPreview *preview = ui->WPPreview1;
+    const std::initializer_list<std::pair<QAction *, QStyle::StandardPixmap>> icons = {
+            {ui->WPI_EXIT, QStyle::SP_DialogCloseButton},
+            {ui->WPI_PRINT, QStyle::SP_DriveFDIcon},
+            {ui->WPI_PRINTSETUP, QStyle::SP_ComputerIcon},
+            {ui->WPI_ZOOMIN, QStyle::SP_ArrowUp},
+            {ui->WPI_ZOOMOUT, QStyle::SP_ArrowDown},
+            {ui->WPI_NEXTPAGE, QStyle::SP_ArrowForward},
+            {ui->WPI_PREVPAGE, QStyle::SP_ArrowBack},
+    };
+    for (const auto &[action, icon] : icons)
+        action->setIcon(style()->standardIcon(icon));
+    connect(ui->WPI_EXIT, &QAction::triggered, this, &QDialog::reject);
+    connect(ui->WPI_PRINT, &QAction::triggered, this, guarded([this] { emit printRequested(); }));
+    connect(ui->WPI_PRINTSETUP, &QAction::triggered, this, guarded([this, preview] {
+                emit printSetupRequested();
+                preview->updatePreview();
+            }));
+    connect(ui->WPI_ZOOMIN, &QAction::triggered, preview, guarded([preview] {
+                preview->zoomIn();
+            }));
+    connect(ui->WPI_ZOOMOUT, &QAction::triggered, preview, guarded([preview] {
+                preview->zoomOut();
+            }));
+    connect(ui->WPI_NEXTPAGE, &QAction::triggered, preview, guarded([preview] {
+                preview->nextPage();
+            }));
+    connect(ui->WPI_PREVPAGE, &QAction::triggered, preview, guarded([preview] {
+                preview->previousPage();
+            }));
+}
+
+void TPrtPreviewForm::FormCreate()
+{
+    resize(440, 460);
+    if (QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    ui->WPPreview1->setPrintMode(ui->WPPreview1->printMode() & ~stretchModes);
+}
+
+bool TPrtPreviewForm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        ErrorReport::run([this] { FormActivate(); });
+    return QDialog::event(event);
+}
+
+bool TPrtPreviewForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->ScrollBox1 && event->type() == QEvent::Resize)
+        ErrorReport::run([this] { ScrollBox1Resize(); });
+    return QDialog::eventFilter(watched, event);
+}
+
+void TPrtPreviewForm::FormActivate()
+{
+    WPPreview1ChangeOptions();
+    ui->WPPreview1->update();
+}
+
+void TPrtPreviewForm::WPPreview1ChangeOptions()
+{
+    ui->WPPreview1->resize(ui->WPPreview1->requiredSize());
+    ui->ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui->ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui->WPPreview1->setFrameStyle(QFrame::Box | QFrame::Plain);
+    // Keeps the sheet centred at its new size.
+    ScrollBox1Resize();
+}
+
+void TPrtPreviewForm::WPPreview1ChangeCurrentZooming()
+{
+    ui->ZoomLabel->setText(QString::number(ui->WPPreview1->currentZooming()) + u'%');
+    ScrollBox1Resize();
+}
+
+void TPrtPreviewForm::WPPreview1ChangePagenumber()
+{
+    ui->PageLabel->setText(QString::number(ui->WPPreview1->pageNumber() + 1));
+}
+
+// The viewport the scroll box will have around content of that size (scroll bars as needed).
+QSize TPrtPreviewForm::scrollBoxClientSize(QSize content) const
+{
+    const QSize room = ui->ScrollBox1->maximumViewportSize();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui->ScrollBox1);
+    bool horizontal = content.width() > room.width();
+    bool vertical = content.height() > room.height();
+    if (horizontal && !vertical)
+        vertical = content.height() > room.height() - bar;
+    if (vertical && !horizontal)
+        horizontal = content.width() > room.width() - bar;
+    return room - QSize(vertical ? bar : 0, horizontal ? bar : 0);
+}
+
+void TPrtPreviewForm::ScrollBox1Resize()
+{
+    RichPreview *preview = ui->WPPreview1;
+    QWidget *client = ui->ScrollBox1Client;
+    if (preview->printMode() & stretchModes) {
+        const QSize room = ui->ScrollBox1->maximumViewportSize();
+        preview->setGeometry(0, 0, room.width() - 2, room.height() - 2);
+        client->resize(room);
+        return;
+    }
+    const QSize size = scrollBoxClientSize(preview->size());
+    preview->move(qMax(0, (size.width() - preview->width()) / 2),
+                  qMax(0, (size.height() - preview->height()) / 2));
+    client->resize(qMax(size.width(), preview->width()), qMax(size.height(), preview->height()));
+}
