@@ -5,7 +5,6 @@
 #include "RichPreview.h"
 
 #include <QScreen>
-#include <QScrollBar>
 #include <QStyle>
 
 namespace {
@@ -41,7 +40,7 @@ TPrtPreviewForm::TPrtPreviewForm(RichEdit *editor, QWidget *parent)
     connect(preview, &RichPreview::OnChangePagenumber, this, guarded([this] {
                 WPPreview1ChangePagenumber();
             }));
-    ui->ScrollBox1->installEventFilter(this);
+    ui->ScrollBox1->viewport()->installEventFilter(this);
     FormCreate();
     preview->setEditor(editor);
 }
@@ -107,7 +106,7 @@ bool TPrtPreviewForm::event(QEvent *event)
 
 bool TPrtPreviewForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->ScrollBox1 && event->type() == QEvent::Resize)
+    if (watched == ui->ScrollBox1->viewport() && event->type() == QEvent::Resize)
         ErrorReport::run([this] { ScrollBox1Resize(); });
     return QDialog::eventFilter(watched, event);
 }
@@ -139,32 +138,18 @@ void TPrtPreviewForm::WPPreview1ChangePagenumber()
     ui->PageLabel->setText(QString::number(ui->WPPreview1->pageNumber() + 1));
 }
 
-// The viewport the scroll box will have around content of that size (scroll bars as needed).
-QSize TPrtPreviewForm::scrollBoxClientSize(QSize content) const
-{
-    const QSize room = ui->ScrollBox1->maximumViewportSize();
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui->ScrollBox1);
-    bool horizontal = content.width() > room.width();
-    bool vertical = content.height() > room.height();
-    if (horizontal && !vertical)
-        vertical = content.height() > room.height() - bar;
-    if (vertical && !horizontal)
-        horizontal = content.width() > room.width() - bar;
-    return room - QSize(vertical ? bar : 0, horizontal ? bar : 0);
-}
-
+// The preview sits in a client widget that the scroll box stretches over its viewport and
+// that is never smaller than the preview, so the scroll bars come and go with the preview's size.
 void TPrtPreviewForm::ScrollBox1Resize()
 {
     RichPreview *preview = ui->WPPreview1;
-    QWidget *client = ui->ScrollBox1Client;
+    const QSize client = ui->ScrollBox1->viewport()->size();
     if (preview->printMode() & stretchModes) {
-        const QSize room = ui->ScrollBox1->maximumViewportSize();
-        preview->setGeometry(0, 0, room.width() - 2, room.height() - 2);
-        client->resize(room);
+        ui->ScrollBox1Client->setMinimumSize(0, 0);
+        preview->setGeometry(0, 0, client.width() - 2, client.height() - 2);
         return;
     }
-    const QSize size = scrollBoxClientSize(preview->size());
-    preview->move(qMax(0, (size.width() - preview->width()) / 2),
-                  qMax(0, (size.height() - preview->height()) / 2));
-    client->resize(qMax(size.width(), preview->width()), qMax(size.height(), preview->height()));
+    ui->ScrollBox1Client->setMinimumSize(preview->size());
+    preview->move(qMax(0, (client.width() - preview->width()) / 2),
+                  qMax(0, (client.height() - preview->height()) / 2));
 }

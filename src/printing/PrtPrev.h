@@ -38,5 +38,4 @@ private:
     void WPPreview1ChangeCurrentZooming();
     void WPPreview1ChangePagenumber();
     void ScrollBox1Resize();
-    QSize scrollBoxClientSize(QSize content) const;
 };
