@@ -1,11 +1,13 @@
 // Sends one message with an attachment to many recipients through a provider host and prints
 // messages per second. Usage: mail_bench PORT CONNECTIONS RECIPIENTS ATTACHMENT
-//                         or: mail_bench --message-size ATTACHMENT
+//   or: mail_bench --message-file ATTACHMENT OUT   (writes the same message with LF line ends,
+//       as smtp-source -F expects it, and prints its size on the wire)
 #include "MimeMessage.h"
 #include "ctEmailServer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 
@@ -20,15 +22,23 @@ QStringList body()
             QStringLiteral("Regards")};
 }
 
-int printMessageSize(const QString &attachment)
+int writeMessageFile(const QString &attachment, const QString &out)
 {
     MimeMessage message;
     message.from = QStringLiteral("Bench<bench@sender.test>");
     message.to = QStringLiteral("r0000@sink.test");
     message.subject = QStringLiteral("Benchmark");
+    message.xMailer = TEmailServer().XMailer();
+    message.messageIdDomain = QStringLiteral("sender.test");
     message.bodyLines = body();
     message.attachments = {attachment};
-    std::printf("%lld\n", static_cast<long long>(message.build().size()));
+    QByteArray bytes = message.build();
+    const qsizetype onWire = bytes.size();
+    bytes.replace("\r\n", "\n");
+    QFile file(out);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return 1;
+    std::printf("%lld\n", static_cast<long long>(onWire));
     return 0;
 }
 
@@ -38,8 +48,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args.at(1) == u"--message-size")
-        return printMessageSize(args.at(2));
+    if (args.size() == 4 && args.at(1) == u"--message-file")
+        return writeMessageFile(args.at(2), args.at(3));
     if (args.size() != 5) {
         std::fprintf(stderr, "usage: mail_bench PORT CONNECTIONS RECIPIENTS ATTACHMENT\n");
         return 2;

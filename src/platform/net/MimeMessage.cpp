@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QTimeZone>
+#include <cstring>
 
 namespace {
 
@@ -125,35 +126,54 @@ QByteArray encodeAttachmentPart(const QString &path)
     return part;
 }
 
-// One message often goes to many recipients: the encoded parts of the files are kept while
-// the files stay unchanged (same size and time), up to a bounded total.
-QByteArray attachmentPart(const QString &path)
+// Position of the next line (from a line start at 0) that starts with a dot, or -1. Encoded
+// files hold no dot at all, so one scan for the dot settles them.
+qsizetype findDotLine(const QByteArray &text, qsizetype from)
+{
+    const char *begin = text.constData();
+    const char *end = begin + text.size();
+    for (const char *p = begin + from; p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, '.', size_t(end - p)));
+        if (!p)
+            return -1;
+        if (p == begin || p[-1] == '\n')
+            return p - begin;
+    }
+    return -1;
+}
+
+// One message often goes to many recipients: the encoded parts of the files are kept, in
+// both forms, while the files stay unchanged (same size and time), up to a bounded total.
+// The dot-stuffed form shares the bytes of the other when no line starts with a dot.
+QByteArray attachmentPart(const QString &path, MimeMessage::Form form)
 {
     struct Entry
     {
         qint64 size;
         QDateTime modified;
         QByteArray part;
+        QByteArray stuffed;
     };
     constexpr qsizetype MaxCachedBytes = 64 * 1024 * 1024;
     static QMutex mutex;
     static QHash<QString, Entry> cache;
     const QFileInfo info(path);
     const QMutexLocker lock(&mutex);
-    const auto found = cache.constFind(path);
-    if (found != cache.constEnd() && info.exists() && found->size == info.size()
-        && found->modified == info.lastModified()) {
-        return found->part;
+    auto found = cache.constFind(path);
+    if (found == cache.constEnd() || !info.exists() || found->size != info.size()
+        || found->modified != info.lastModified()) {
+        Entry entry{info.size(), info.lastModified(), encodeAttachmentPart(path), {}};
+        entry.stuffed = MimeMessage::dotStuffed(entry.part);
+        qsizetype total = entry.part.size();
+        for (const Entry &cached : std::as_const(cache))
+            total += cached.part.size();
+        if (total > MaxCachedBytes)
+            cache.clear();
+        if (entry.part.size() > MaxCachedBytes)
+            return form == MimeMessage::Form::DotStuffed ? entry.stuffed : entry.part;
+        found = cache.insert(path, entry);
     }
-    Entry entry{info.size(), info.lastModified(), encodeAttachmentPart(path)};
-    qsizetype total = entry.part.size();
-    for (const Entry &cached : std::as_const(cache))
-        total += cached.part.size();
-    if (total > MaxCachedBytes)
-        cache.clear();
-    if (entry.part.size() <= MaxCachedBytes)
-        cache.insert(path, entry);
-    return entry.part;
+    return form == MimeMessage::Form::DotStuffed ? found->stuffed : found->part;
 }
 
 } // namespace
@@ -244,7 +264,25 @@ QByteArray MimeMessage::quotedPrintable(const QByteArray &text)
     return result;
 }
 
-QList<QByteArray> MimeMessage::buildParts() const
+QByteArray MimeMessage::dotStuffed(const QByteArray &piece)
+{
+    qsizetype found = findDotLine(piece, 0);
+    if (found < 0)
+        return piece;
+    QByteArray result;
+    result.reserve(piece.size() + piece.size() / 64 + 8);
+    qsizetype pos = 0;
+    while (found >= 0) {
+        result.append(piece.constData() + pos, found - pos);
+        result += '.';
+        pos = found;
+        found = findDotLine(piece, found + 1);
+    }
+    result.append(piece.constData() + pos, piece.size() - pos);
+    return result;
+}
+
+QList<QByteArray> MimeMessage::buildParts(Form form) const
 {
     QString usedCharSet;
     // Every line break on the wire is CR LF, also for breaks inside a given line.
@@ -292,18 +330,21 @@ QList<QByteArray> MimeMessage::buildParts() const
         }
     }
 
+    const auto ready = [form](const QByteArray &piece) {
+        return form == Form::DotStuffed ? dotStuffed(piece) : piece;
+    };
     if (attachments.isEmpty())
-        return {headers + textHeaders + "\r\n" + textBody};
+        return {ready(headers + textHeaders + "\r\n" + textBody)};
 
     // Each piece starts at the beginning of a line; the encoded files are shared, not copied.
     const QByteArray boundary = "----=_Part_" + randomToken() + randomToken();
     QList<QByteArray> parts;
-    parts.append(headers + "Content-Type: multipart/mixed;\r\n\tboundary=\"" + boundary
-                 + "\"\r\n\r\nThis is a multi-part message in MIME format.\r\n\r\n--" + boundary
-                 + "\r\n" + textHeaders + "\r\n" + textBody);
+    parts.append(ready(headers + "Content-Type: multipart/mixed;\r\n\tboundary=\"" + boundary
+                       + "\"\r\n\r\nThis is a multi-part message in MIME format.\r\n\r\n--"
+                       + boundary + "\r\n" + textHeaders + "\r\n" + textBody));
     for (const QString &path : attachments) {
         parts.append("\r\n--" + boundary + "\r\n");
-        parts.append(attachmentPart(path));
+        parts.append(attachmentPart(path, form));
     }
     parts.append("\r\n--" + boundary + "--\r\n");
     return parts;

@@ -6,7 +6,7 @@
 
 // Builds an Internet message (RFC 5322, MIME) ready for the DATA phase: CRLF line ends, no
 // line over 998 octets, non-ASCII text and long lines quoted-printable with a charset,
-// RFC 2047 encoded headers and Base64 attachments. Dot-stuffing is the client's job.
+// RFC 2047 encoded headers and Base64 attachments.
 class MimeMessage
 {
 public:
@@ -27,14 +27,18 @@ public:
     QStringList bodyLines;
     QStringList attachments; // paths of existing files
 
+    enum class Form { AsWritten, DotStuffed };
+
     // Raises ScribletError when an attachment cannot be read.
     QByteArray build() const;
-    // The same message in pieces whose concatenation is build(); each starts a line.
-    QList<QByteArray> buildParts() const;
+    // The same message in pieces, each starting a line. DotStuffed: ready for the DATA
+    // phase of SMTP (a line that starts with a dot gets a second one), without the end mark.
+    QList<QByteArray> buildParts(Form form = Form::AsWritten) const;
 
     // Building blocks, public for tests.
     static QByteArray encodeHeaderText(const QString &text, int nameLength);
     static QByteArray encodeAddressHeader(const QString &text, int nameLength);
     static QByteArray quotedPrintable(const QByteArray &text);
     static QByteArray rfc2822Date(const QDateTime &date);
+    static QByteArray dotStuffed(const QByteArray &piece);
 };

@@ -7,8 +7,9 @@
 #include <QMessageAuthenticationCode>
 #include <QSslSocket>
 #include <QSysInfo>
-#include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,41 +32,6 @@ QByteArray envelopeAddress(const QString &text)
             clean += c;
     }
     return clean.toUtf8();
-}
-
-// Position of the next line (from a line start at 0) that starts with a dot, or -1. Encoded
-// files hold no dot at all, so one scan for the dot settles them.
-qsizetype findDotLine(const QByteArray &text, qsizetype from)
-{
-    const char *begin = text.constData();
-    const char *end = begin + text.size();
-    for (const char *p = begin + from; p < end; ++p) {
-        p = static_cast<const char *>(std::memchr(p, '.', size_t(end - p)));
-        if (!p)
-            return -1;
-        if (p == begin || p[-1] == '\n')
-            return p - begin;
-    }
-    return -1;
-}
-
-// A piece of the message that starts at a line start, with its dot lines doubled.
-QByteArray dotStuffed(const QByteArray &piece)
-{
-    qsizetype found = findDotLine(piece, 0);
-    if (found < 0)
-        return piece;
-    QByteArray result;
-    result.reserve(piece.size() + piece.size() / 64 + 8);
-    qsizetype pos = 0;
-    while (found >= 0) {
-        result.append(piece.constData() + pos, found - pos);
-        result += '.';
-        pos = found;
-        found = findDotLine(piece, found + 1);
-    }
-    result.append(piece.constData() + pos, piece.size() - pos);
-    return result;
 }
 
 int socketErrorNumber(QAbstractSocket::SocketError error)
@@ -155,7 +121,8 @@ bool SmtpClient::isConnected() const
 
 bool SmtpClient::isEncrypted() const
 {
-    return m_socket && m_socket->isEncrypted();
+    const auto *socket = qobject_cast<const QSslSocket *>(m_socket.data());
+    return socket && socket->isEncrypted();
 }
 
 void SmtpClient::startRequest(Request request)
@@ -185,6 +152,32 @@ void SmtpClient::sendCommand(const QByteArray &command, Phase phase)
     m_phase = phase;
     m_timer.start(timeoutMs);
     m_socket->write(command + "\r\n");
+    flushSocket();
+}
+
+// Hands what was written to the system now rather than on the next turn of the event loop.
+// A failure found while doing so is handled from the event loop, like any other, so that
+// no operation reports its own request as done before it has returned.
+void SmtpClient::flushSocket()
+{
+    ++m_flushing;
+    m_socket->flush();
+    --m_flushing;
+}
+
+bool SmtpClient::deferWhileFlushing(void (SmtpClient::*handler)())
+{
+    if (m_flushing == 0)
+        return false;
+    const QPointer<QTcpSocket> socket = m_socket;
+    QMetaObject::invokeMethod(
+            this,
+            [this, socket, handler] {
+                if (socket && socket == m_socket)
+                    (this->*handler)();
+            },
+            Qt::QueuedConnection);
+    return true;
 }
 
 void SmtpClient::connectToServer()
@@ -226,41 +219,69 @@ void SmtpClient::onHostResolved(int error)
     connectTo(m_resolver->addresses().first());
 }
 
+// Unencrypted until STARTTLS. A plain socket keeps a shared reference to the message's bytes
+// instead of copying them.
 void SmtpClient::connectTo(const QHostAddress &address)
 {
-    auto *socket = new QSslSocket(this);
-    m_socket = socket;
+    auto *socket = new QTcpSocket(this);
     m_address = address;
-    socket->setReadBufferSize(ReadBufferSize);
-    socket->setPeerVerifyName(Host.trimmed());
-    socket->setPeerVerifyMode(tlsPolicy == TlsPolicy::Verified ? QSslSocket::VerifyPeer
-                                                               : QSslSocket::VerifyNone);
-    connect(socket, &QSslSocket::connected, this, [this, socket] {
+    attachSocket(socket);
+    connect(socket, &QTcpSocket::connected, this, [this, socket] {
         // Commands are small writes that each wait for a reply: do not hold them back.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_phase = Phase::Greeting;
-    });
-    connect(socket, &QSslSocket::readyRead, this, &SmtpClient::onReadyRead);
-    connect(socket, &QSslSocket::errorOccurred, this, &SmtpClient::onSocketError);
-    connect(socket, &QSslSocket::disconnected, this, &SmtpClient::onDisconnected);
-    connect(socket, &QSslSocket::encrypted, this, &SmtpClient::onEncrypted);
-    connect(socket, &QSslSocket::bytesWritten, this, [this] {
-        if (m_request != None)
-            m_timer.start(timeoutMs);
-    });
-    connect(socket, &QSslSocket::sslErrors, this, [this, socket](const QList<QSslError> &errors) {
-        if (tlsPolicy != TlsPolicy::Verified)
-            socket->ignoreSslErrors(errors);
     });
     m_phase = Phase::Connecting;
     m_timer.start(timeoutMs);
     socket->connectToHost(address, quint16(portNumber(Port)));
 }
 
+void SmtpClient::attachSocket(QTcpSocket *socket)
+{
+    m_socket = socket;
+    socket->setReadBufferSize(ReadBufferSize);
+    connect(socket, &QTcpSocket::readyRead, this, &SmtpClient::onReadyRead);
+    connect(socket, &QTcpSocket::errorOccurred, this, &SmtpClient::onSocketError);
+    connect(socket, &QTcpSocket::disconnected, this, &SmtpClient::onDisconnected);
+    connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+        if (m_request != None)
+            m_timer.start(timeoutMs);
+    });
+}
+
+// The connection goes on inside TLS: its descriptor moves to a TLS socket. Whatever the
+// server sent after its go-ahead came before encryption and is dropped.
+void SmtpClient::startTls()
+{
+    const int descriptor = ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    closeSocket(); // the duplicate keeps the connection open
+    m_reader.reset();
+    auto *socket = new QSslSocket(this);
+    if (descriptor < 0 || !socket->setSocketDescriptor(descriptor)) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        delete socket;
+        finishRequest(ErrorAborted);
+        return;
+    }
+    socket->setPeerVerifyName(Host.trimmed());
+    socket->setPeerVerifyMode(tlsPolicy == TlsPolicy::Verified ? QSslSocket::VerifyPeer
+                                                               : QSslSocket::VerifyNone);
+    attachSocket(socket);
+    connect(socket, &QSslSocket::encrypted, this, &SmtpClient::onEncrypted);
+    connect(socket, &QSslSocket::sslErrors, this, [this, socket](const QList<QSslError> &errors) {
+        if (tlsPolicy != TlsPolicy::Verified)
+            socket->ignoreSslErrors(errors);
+    });
+    m_phase = Phase::Handshake;
+    m_timer.start(timeoutMs);
+    socket->startClientEncryption();
+}
+
 void SmtpClient::onReadyRead()
 {
     const QPointer<SmtpClient> self(this);
-    QSslSocket *socket = m_socket;
+    QTcpSocket *socket = m_socket;
     if (!socket)
         return;
     m_reader.feed(socket->readAll());
@@ -310,9 +331,7 @@ void SmtpClient::onReply(const SmtpReply &reply)
         break;
     case Phase::StartTls:
         if (code == 220) {
-            m_phase = Phase::Handshake;
-            m_reader.reset();
-            m_socket->startClientEncryption();
+            startTls();
         } else {
             finishRequest(0); // not encrypted after all; the conversation goes on
         }
@@ -504,13 +523,13 @@ QList<QByteArray> SmtpClient::collectBody()
             break;
         message.bodyLines.append(line.left(MaxLineLength));
     }
-    return message.buildParts();
+    return message.buildParts(MimeMessage::Form::DotStuffed);
 }
 
 void SmtpClient::sendMessage()
 {
     const QPointer<SmtpClient> self(this);
-    QSslSocket *socket = m_socket;
+    QTcpSocket *socket = m_socket;
     QList<QByteArray> parts;
     try {
         parts = collectBody();
@@ -525,10 +544,23 @@ void SmtpClient::sendMessage()
         return;
     m_phase = Phase::DataBody;
     m_timer.start(timeoutMs);
-    for (const QByteArray &part : std::as_const(parts))
-        socket->write(dotStuffed(part));
+    // Large parts (encoded files) go to the socket as they are; small ones are joined, so
+    // that the message leaves in few system calls.
+    constexpr qsizetype SmallPart = 64 * 1024;
+    QByteArray small;
+    for (const QByteArray &part : std::as_const(parts)) {
+        if (part.size() < SmallPart) {
+            small += part;
+            continue;
+        }
+        if (!small.isEmpty())
+            socket->write(std::exchange(small, {}));
+        socket->write(part);
+    }
     const bool endsWithLineBreak = parts.isEmpty() || parts.last().endsWith("\r\n");
-    socket->write(endsWithLineBreak ? ".\r\n" : "\r\n.\r\n");
+    small += endsWithLineBreak ? ".\r\n" : "\r\n.\r\n";
+    socket->write(small);
+    flushSocket();
 }
 
 void SmtpClient::quit()
@@ -552,7 +584,7 @@ void SmtpClient::closeSocket()
 {
     if (!m_socket)
         return;
-    QSslSocket *socket = m_socket;
+    QTcpSocket *socket = m_socket;
     m_socket = nullptr;
     socket->disconnect(this);
     socket->abort();
@@ -561,8 +593,8 @@ void SmtpClient::closeSocket()
 
 void SmtpClient::onSocketError()
 {
-    QSslSocket *socket = m_socket;
-    if (!socket || m_request == None)
+    QTcpSocket *socket = m_socket;
+    if (!socket || m_request == None || deferWhileFlushing(&SmtpClient::onSocketError))
         return;
     const QAbstractSocket::SocketError error = socket->error();
     if (retryWithoutTls())
@@ -589,7 +621,7 @@ bool SmtpClient::retryWithoutTls()
 
 void SmtpClient::onDisconnected()
 {
-    if (m_request == None || retryWithoutTls())
+    if (m_request == None || deferWhileFlushing(&SmtpClient::onDisconnected) || retryWithoutTls())
         return;
     closeSocket();
     finishRequest(m_phase == Phase::Quit ? 0 : ErrorReset);

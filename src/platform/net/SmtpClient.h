@@ -10,7 +10,7 @@
 #include <QTimer>
 
 class MxQuery;
-class QSslSocket;
+class QTcpSocket;
 
 // Asynchronous SMTP client (RFC 5321) on the event loop. Each operation starts one request;
 // requestDone reports it with 0, the server's reply code or a socket error number. STARTTLS
@@ -111,7 +111,11 @@ private:
     void startRequest(Request request);
     void finishRequest(int error);
     void sendCommand(const QByteArray &command, Phase phase);
+    void flushSocket();
+    bool deferWhileFlushing(void (SmtpClient::*handler)());
     void connectTo(const QHostAddress &address);
+    void attachSocket(QTcpSocket *socket);
+    void startTls();
     void onHostResolved(int error);
     void onReadyRead();
     void onReply(const SmtpReply &reply);
@@ -127,7 +131,7 @@ private:
     QByteArray signOnName() const;
     void closeSocket();
 
-    QPointer<QSslSocket> m_socket;
+    QPointer<QTcpSocket> m_socket; // a QSslSocket once STARTTLS was accepted
     MxQuery *m_resolver = nullptr;
     SmtpReplyReader m_reader;
     QTimer m_timer;
@@ -138,4 +142,5 @@ private:
     int m_nextRecipient = 0;
     QHostAddress m_address;
     bool m_plainOnly = false; // TLS failed once on this conversation: go on unencrypted
+    int m_flushing = 0;
 };

@@ -22,6 +22,9 @@ private slots:
     void priorityAndReadReceipt();
     void multiPartBodyKeepsItsOwnStructure();
     void missingAttachmentIsRefused();
+    void dotLinesAreDoubledForTransfer_data();
+    void dotLinesAreDoubledForTransfer();
+    void transferFormReadsBackAfterUnstuffing();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 
 private:
@@ -211,6 +214,53 @@ void tst_MimeMessage::missingAttachmentIsRefused()
     MimeMessage message;
     message.attachments = {m_dir.filePath(QStringLiteral("gone.pdf"))};
     QVERIFY_THROWS_EXCEPTION(ScribletError, message.build());
+}
+
+void tst_MimeMessage::dotLinesAreDoubledForTransfer_data()
+{
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<QByteArray>("stuffed");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+    QTest::newRow("no dot line") << QByteArray("a.b\r\nc.\r\n") << QByteArray("a.b\r\nc.\r\n");
+    QTest::newRow("first line") << QByteArray(".\r\nx\r\n") << QByteArray("..\r\nx\r\n");
+    QTest::newRow("later lines") << QByteArray("a\r\n.b\r\n..\r\n")
+                                 << QByteArray("a\r\n..b\r\n...\r\n");
+    QTest::newRow("dot at the very end") << QByteArray("a\r\n.") << QByteArray("a\r\n..");
+}
+
+void tst_MimeMessage::dotLinesAreDoubledForTransfer()
+{
+    QFETCH(QByteArray, piece);
+    QFETCH(QByteArray, stuffed);
+    QCOMPARE(MimeMessage::dotStuffed(piece), stuffed);
+}
+
+void tst_MimeMessage::transferFormReadsBackAfterUnstuffing()
+{
+    const QString path = m_dir.filePath(QStringLiteral("dots.txt"));
+    TestEnvironment::writeFile(path, ".\r\n..twice\r\n");
+    MimeMessage message;
+    message.bodyLines = {QStringLiteral("."), QStringLiteral(".. two dots"), QStringLiteral("x")};
+    message.attachments = {path};
+    // Twice: the second time the encoded file comes from the cache in both forms.
+    for (int round = 0; round < 2; ++round) {
+        QByteArray wire;
+        for (const QByteArray &part : message.buildParts(MimeMessage::Form::DotStuffed))
+            wire += part;
+        QVERIFY(wire.contains("\r\n..\r\n... two dots\r\n"));
+        wire.replace("\r\n..", "\r\n.");
+        const QString file = m_dir.filePath(QStringLiteral("unstuffed.eml"));
+        TestEnvironment::writeFile(file, wire);
+        const QJsonObject parsed = parseMessage(file);
+        QCOMPARE(parsed.value(QStringLiteral("body")).toString(),
+                 QStringLiteral(".\r\n.. two dots\r\nx\r\n"));
+        const QJsonArray attachments = parsed.value(QStringLiteral("attachments")).toArray();
+        QCOMPARE(attachments.size(), 1);
+        QCOMPARE(attachments.first().toObject().value(QStringLiteral("sha256")).toString(),
+                 QString::fromLatin1(
+                         QCryptographicHash::hash(".\r\n..twice\r\n", QCryptographicHash::Sha256)
+                                 .toHex()));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_MimeMessage)
