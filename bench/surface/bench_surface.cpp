@@ -78,6 +78,31 @@ void repaint(RichEdit &edit)
     edit.viewport()->repaint();
 }
 
+// Counts the viewport's paint events and the pixels they cover.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    qint64 pixels = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+                pixels += qint64(rect.width()) * rect.height();
+        }
+        return false;
+    }
+};
+
+// Paints what the window has marked for repainting, as the event loop would next.
+void paintPending()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -123,16 +148,35 @@ int main(int argc, char **argv)
         edit.setTextCursor(cursor);
         app.processEvents();
     };
-    const auto typeOne = [&] {
+    PaintCounter counter;
+    edit.viewport()->installEventFilter(&counter);
+    const auto typeWithFullRepaint = [&] {
         QTest::keyClick(&edit, Qt::Key_X);
         repaint(edit);
     };
-    placeAt(0);
-    print("keystroke + repaint, page 1", measure(200, typeOne));
-    placeAt(pageCount / 2);
-    print("keystroke + repaint, middle page", measure(200, typeOne));
-    placeAt(pageCount - 1);
-    print("keystroke + repaint, last page", measure(200, typeOne));
+    const auto typeWithPendingPaint = [&] {
+        QTest::keyClick(&edit, Qt::Key_X);
+        paintPending();
+    };
+    const int keys = 150;
+    for (int zoom : {100, 75}) {
+        edit.setZooming(zoom);
+        const std::pair<const char *, int> places[]
+                = {{"first", 0}, {"middle", pageCount / 2}, {"last", pageCount - 1}};
+        for (const auto &[name, page] : places) {
+            char what[80];
+            std::snprintf(what, sizeof what, "keystroke, %s page, %d%%, whole view", name, zoom);
+            placeAt(page);
+            print(what, measure(keys, typeWithFullRepaint));
+            placeAt(page);
+            paintPending();
+            counter.pixels = 0;
+            std::snprintf(what, sizeof what, "keystroke, %s page, %d%%, changed rows", name, zoom);
+            print(what, measure(keys, typeWithPendingPaint));
+            std::printf("  (%lld pixels painted a keystroke)\n", counter.pixels / keys);
+        }
+    }
+    edit.setZooming(100);
     placeAt(pageCount / 2);
     const auto enter = [&] {
         QTest::keyClick(&edit, Qt::Key_Return);
@@ -151,9 +195,5 @@ int main(int argc, char **argv)
                 reports,
                 edit.cursorPage(),
                 edit.cursorLine());
-
-    edit.setZooming(75);
-    placeAt(pageCount / 2);
-    print("keystroke + repaint at 75%, middle page", measure(100, typeOne));
     return 0;
 }

@@ -26,7 +26,19 @@ QString pictureResourceName()
 
 RichDocument::RichDocument(QObject *parent)
     : QTextDocument(parent)
-{}
+{
+    setDefaultFont(withoutLatinShaping(defaultFont()));
+}
+
+// Scripts that need shaping (Arabic, Indic, ...) are still shaped; Latin, Greek and Cyrillic
+// text is laid out from the font's glyph advances and kerning table, without OpenType
+// ligatures. Relaying out the paragraphs that straddle page boundaries after every keystroke
+// costs about half as much this way, which keeps typing in long documents within a frame.
+QFont RichDocument::withoutLatinShaping(QFont font)
+{
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
 
 void RichDocument::setPageLayout(const PageLayout &layout)
 {

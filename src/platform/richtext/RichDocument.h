@@ -2,6 +2,7 @@
 
 #include "PageLayout.h"
 
+#include <QFont>
 #include <QTextDocument>
 
 #include <functional>
@@ -17,6 +18,9 @@ class RichDocument : public QTextDocument
     Q_OBJECT
 public:
     explicit RichDocument(QObject *parent = nullptr);
+
+    // The font with the style strategy every document, view and print layout uses.
+    static QFont withoutLatinShaping(QFont font);
 
     const PageLayout &pageLayout() const { return m_pageLayout; }
     void setPageLayout(const PageLayout &layout);

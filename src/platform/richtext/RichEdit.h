@@ -147,6 +147,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
 
+private slots:
+    void repaintControlRect(const QRectF &rect);
+
 private:
     RichDocument *m_document;
     QString m_lastFileName;

@@ -27,6 +27,8 @@ namespace {
 
 const QColor deskColor(128, 128, 128);
 constexpr double handleSize = 7.0;
+// How far a paragraph's border may lie outside its text, in layout pixels.
+constexpr double borderReach = 16.0;
 
 QObject *textControl(QTextEdit *edit)
 {
@@ -90,13 +92,15 @@ void RichEdit::setUpView()
     setLineWrapMode(QTextEdit::FixedPixelWidth);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // QTextEdit gives the document its own font: keep the document's style strategy in it.
+    setFont(RichDocument::withoutLatinShaping(font()));
 
     // The layout reports rectangles at 100%; the view maps them itself.
     if (QObject *control = textControl(this)) {
         disconnect(control, SIGNAL(updateRequest(QRectF)), nullptr, nullptr);
         disconnect(control, SIGNAL(visibilityRequest(QRectF)), nullptr, nullptr);
         disconnect(control, SIGNAL(documentSizeChanged(QSizeF)), nullptr, nullptr);
-        connect(control, SIGNAL(updateRequest(QRectF)), this, SLOT(update()));
+        connect(control, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintControlRect(QRectF)));
     }
     connect(m_document->documentLayout(),
             &QAbstractTextDocumentLayout::update,
@@ -244,15 +248,28 @@ void RichEdit::adjustScrollBars()
     emit viewChanged();
 }
 
+// The text control asks for its caret and selection rectangles in layout coordinates.
+void RichEdit::repaintControlRect(const QRectF &rect)
+{
+    repaintDocumentRect(rect);
+}
+
+// Repaints whole rows of the view: paragraph borders reach beyond the text they surround, and
+// the layout reports "to the right edge" or "to the end" as INT_MAX.
 void RichEdit::repaintDocumentRect(const QRectF &rect)
 {
-    if (!rect.isValid() || rect.width() > 1e8 || rect.height() > 1e8) {
+    if (!rect.isValid()) {
         viewport()->update();
         return;
     }
     const double z = scale(m_view->zoom);
-    const QPointF topLeft = documentToViewport(rect.topLeft());
-    viewport()->update(QRectF(topLeft, rect.size() * z).toAlignedRect().adjusted(-2, -2, 2, 2));
+    const double reach = (borderReach + 2) * z;
+    const double top = documentToViewport(rect.topLeft()).y() - reach;
+    const double bottom = top + rect.height() * z + 2 * reach;
+    const double from = qMax(-1.0, std::floor(top));
+    const double to = qMin(viewport()->height() + 1.0, std::ceil(bottom));
+    if (to > from)
+        viewport()->update(0, int(from), viewport()->width(), int(to - from));
 }
 
 void RichEdit::ensureDocumentRectVisible(const QRectF &rect)

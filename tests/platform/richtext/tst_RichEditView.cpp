@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,6 +29,47 @@ QString paragraphs(int count)
     return lines.join(QChar::ParagraphSeparator);
 }
 
+// Every line of the view lies on the page it is printed on.
+void compareWithPrintPagination(const RichEdit &edit)
+{
+    const PageLayout layout = edit.pageLayout();
+    std::unique_ptr<QTextDocument> print(edit.document()->clone());
+    PageGeometry::preparePrintLayout(*print, layout);
+    const double printPage = PageGeometry::paperSize(layout).height();
+    QCOMPARE(print->pageCount(), edit.pageCount());
+
+    auto *viewLayout = edit.document()->documentLayout();
+    QTextBlock viewBlock = edit.document()->firstBlock();
+    QTextBlock printBlock = print->firstBlock();
+    for (; viewBlock.isValid(); viewBlock = viewBlock.next(), printBlock = printBlock.next()) {
+        const double viewTop = viewLayout->blockBoundingRect(viewBlock).top();
+        const double printTop = print->documentLayout()->blockBoundingRect(printBlock).top();
+        QCOMPARE(viewBlock.layout()->lineCount(), printBlock.layout()->lineCount());
+        for (int i = 0; i < viewBlock.layout()->lineCount(); ++i) {
+            const int viewPage
+                    = PageGeometry::pageAt(layout, viewTop + viewBlock.layout()->lineAt(i).y());
+            const int printedPage
+                    = int((printTop + printBlock.layout()->lineAt(i).y()) / printPage);
+            QCOMPARE(viewPage, printedPage);
+        }
+    }
+}
+
+// What the window shows (painted piecemeal as the text changed) against a fresh rendering.
+QImage shownOnScreen(QWidget *widget)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    const QPoint topLeft = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->screen()
+            ->grabWindow(widget->window()->winId(),
+                         topLeft.x(),
+                         topLeft.y(),
+                         widget->width(),
+                         widget->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class tst_RichEditView : public QObject
@@ -41,6 +83,8 @@ private slots:
     void zoomScalesViewNotLayout();
     void pageBreakStartsNewPage();
     void paginationMatchesPrintLayout();
+    void typingRepaintsWhatChanged_data();
+    void typingRepaintsWhatChanged();
     void pageLayoutChangeRepaginates();
     void pageStartPositionPlacesCursor();
     void wrapToWindowFollowsWidth();
@@ -138,31 +182,70 @@ void tst_RichEditView::paginationMatchesPrintLayout()
     m_edit->insertText(paragraphs(150));
     m_edit->insertText(QStringLiteral("\fAfter a break"));
     m_edit->insertText(paragraphs(30));
-    const PageLayout layout = m_edit->pageLayout();
-
-    std::unique_ptr<QTextDocument> print(m_edit->document()->clone());
-    PageGeometry::preparePrintLayout(*print, layout);
-    const double printPage = PageGeometry::paperSize(layout).height();
-    QCOMPARE(print->pageCount(), m_edit->pageCount());
     QVERIFY(m_edit->pageCount() > 5);
+    compareWithPrintPagination(*m_edit);
+    if (QTest::currentTestFailed())
+        return;
 
-    auto *viewLayout = m_edit->document()->documentLayout();
-    QTextBlock viewBlock = m_edit->document()->firstBlock();
-    QTextBlock printBlock = print->firstBlock();
-    for (; viewBlock.isValid(); viewBlock = viewBlock.next(), printBlock = printBlock.next()) {
-        const double viewTop = viewLayout->blockBoundingRect(viewBlock).top();
-        const double printTop = print->documentLayout()->blockBoundingRect(printBlock).top();
-        QCOMPARE(viewBlock.layout()->lineCount(), printBlock.layout()->lineCount());
-        for (int i = 0; i < viewBlock.layout()->lineCount(); ++i) {
-            const int viewPage
-                    = PageGeometry::pageAt(layout, viewTop + viewBlock.layout()->lineAt(i).y());
-            const int printedPage
-                    = int((printTop + printBlock.layout()->lineAt(i).y()) / printPage);
-            QCOMPARE(viewPage, printedPage);
-        }
-    }
+    // Typing near the start moves lines across every later page boundary.
+    QTextCursor cursor(m_edit->document()->findBlockByNumber(2));
+    m_edit->setTextCursor(cursor);
+    QTest::keyClicks(m_edit, QStringLiteral("A few more words to push a line over the edge "));
+    QTest::keyClick(m_edit, Qt::Key_Return);
+    QTest::keyClicks(m_edit, QStringLiteral("and a new paragraph"));
+    compareWithPrintPagination(*m_edit);
+    if (QTest::currentTestFailed())
+        return;
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(m_edit, Qt::Key_Backspace);
+    compareWithPrintPagination(*m_edit);
 }
 
+void tst_RichEditView::typingRepaintsWhatChanged_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("100%") << 100;
+    QTest::newRow("75%") << 75;
+    QTest::newRow("150%") << 150;
+}
+
+// Keystrokes repaint only part of the view: what they leave on screen must be what a full
+// repaint shows (text, caret, page sheets, moved lines).
+void tst_RichEditView::typingRepaintsWhatChanged()
+{
+    QFETCH(int, zoom);
+    QApplication::setCursorFlashTime(0); // a steady caret
+    m_edit->clearFocus();
+    m_edit->setFocus();
+    QTextBlockFormat bordered;
+    bordered.setProperty(RichFormat::BorderSides, RichFormat::BorderTop | RichFormat::BorderBottom);
+    bordered.setProperty(RichFormat::BorderSpacingTwips, 120);
+    m_edit->insertText(paragraphs(12));
+    QTextCursor(m_edit->document()->findBlockByNumber(1)).setBlockFormat(bordered);
+    m_edit->setZooming(zoom);
+    QTextCursor cursor(m_edit->document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::EndOfWord);
+    m_edit->setTextCursor(cursor);
+    m_edit->verticalScrollBar()->setValue(0);
+    QWidget *port = m_edit->viewport();
+    QCOMPARE(shownOnScreen(port), port->grab().toImage().convertToFormat(QImage::Format_RGB32));
+
+    const auto keys = {Qt::Key_X,
+                       Qt::Key_Y,
+                       Qt::Key_Return,
+                       Qt::Key_Z,
+                       Qt::Key_Backspace,
+                       Qt::Key_Backspace,
+                       Qt::Key_Left,
+                       Qt::Key_Down};
+    for (Qt::Key key : keys) {
+        QTest::keyClick(m_edit, key);
+        const QImage shown = shownOnScreen(port);
+        QCOMPARE(shown, port->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+    // The typed word is there to see: the text changed.
+    QVERIFY(m_edit->document()->findBlockByNumber(1).text().contains(u"xy"));
+}
 void tst_RichEditView::pageLayoutChangeRepaginates()
 {
     m_edit->setPlainText(paragraphs(60)); // clearing first: margins come back after it
