@@ -5,12 +5,14 @@
 #include "RichFormat.h"
 #include "UndoKinds.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +34,48 @@ QPainterPath triangle(double x, double baseY, double tipY)
     path.lineTo(x, tipY);
     path.closeSubpath();
     return path;
+}
+
+// A tab stop's marker standing on baseY: the stem and a foot that shows its kind.
+void drawTabMarker(QPainter &painter, double x, double baseY, QTextOption::TabType kind)
+{
+    painter.drawLine(QPointF(x, baseY - 6), QPointF(x, baseY));
+    switch (kind) {
+    case QTextOption::LeftTab:
+        painter.drawLine(QPointF(x, baseY), QPointF(x + 5, baseY));
+        break;
+    case QTextOption::RightTab:
+        painter.drawLine(QPointF(x - 5, baseY), QPointF(x, baseY));
+        break;
+    case QTextOption::CenterTab:
+        painter.drawLine(QPointF(x - 4, baseY), QPointF(x + 4, baseY));
+        break;
+    case QTextOption::DelimiterTab:
+        painter.drawLine(QPointF(x - 4, baseY), QPointF(x + 4, baseY));
+        painter.drawRect(QRectF(x + 2, baseY - 4, 1, 1)); // the decimal point
+        break;
+    }
+}
+
+QTextOption::TabType nextTabKind(QTextOption::TabType kind)
+{
+    switch (kind) {
+    case QTextOption::LeftTab:
+        return QTextOption::CenterTab;
+    case QTextOption::CenterTab:
+        return QTextOption::RightTab;
+    case QTextOption::RightTab:
+        return QTextOption::DelimiterTab;
+    case QTextOption::DelimiterTab:
+        break;
+    }
+    return QTextOption::LeftTab;
+}
+
+// Decimal stops align on the point, as the RTF reader reads them.
+QTextOption::Tab tabStop(double position, QTextOption::TabType kind)
+{
+    return {position, kind, kind == QTextOption::DelimiterTab ? QChar(u'.') : QChar()};
 }
 
 } // namespace
@@ -72,6 +116,32 @@ void RichRuler::setUnit(Unit unit)
     update();
 }
 
+void RichRuler::setTabKind(QTextOption::TabType kind)
+{
+    m_tabKind = kind;
+    update();
+}
+
+QRectF RichRuler::tabKindBox() const
+{
+    return {2.5, 5.5, 15, 15};
+}
+
+QString RichRuler::tabKindName(QTextOption::TabType kind)
+{
+    switch (kind) {
+    case QTextOption::LeftTab:
+        return tr("Left tab stop");
+    case QTextOption::CenterTab:
+        return tr("Centre tab stop");
+    case QTextOption::RightTab:
+        return tr("Right tab stop");
+    case QTextOption::DelimiterTab:
+        return tr("Decimal tab stop");
+    }
+    return QString();
+}
+
 QTextBlockFormat RichRuler::currentFormat() const
 {
     return m_editor ? m_editor->textCursor().blockFormat() : QTextBlockFormat();
@@ -100,6 +170,14 @@ QList<int> RichRuler::tabStopsTwips() const
     for (const QTextOption::Tab &tab : format.tabPositions())
         stops << RichFormat::pixelsToTwips(format.leftMargin() + tab.position);
     return stops;
+}
+
+QList<QTextOption::TabType> RichRuler::tabStopKinds() const
+{
+    QList<QTextOption::TabType> kinds;
+    for (const QTextOption::Tab &tab : currentFormat().tabPositions())
+        kinds << tab.type;
+    return kinds;
 }
 
 double RichRuler::xForTwips(double twips) const
@@ -137,6 +215,19 @@ int RichRuler::snappedMarker(double twips) const
     return textWidth - snapped(textWidth - twips);
 }
 
+bool RichRuler::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (tabKindBox().contains(help->pos()))
+            QToolTip::showText(help->globalPos(), tabKindName(m_tabKind), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void RichRuler::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -145,6 +236,18 @@ void RichRuler::paintEvent(QPaintEvent *)
         return;
     drawScale(painter);
     drawMarkers(painter);
+    drawTabKindBox(painter);
+}
+
+void RichRuler::drawTabKindBox(QPainter &painter) const
+{
+    const QRectF box = tabKindBox();
+    painter.setPen(Qt::darkGray);
+    painter.setBrush(palette().button());
+    painter.drawRect(box);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::black);
+    drawTabMarker(painter, box.center().x(), box.center().y() + 3, m_tabKind);
 }
 
 void RichRuler::drawScale(QPainter &painter) const
@@ -215,14 +318,15 @@ void RichRuler::drawMarkers(QPainter &painter) const
     painter.drawPath(triangle(rightX, bottom, bottom - 6));
 
     painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::black);
     const QList<int> tabs = tabStopsTwips();
+    const QList<QTextOption::TabType> kinds = tabStopKinds();
     for (int i = 0; i < tabs.size(); ++i) {
         if (m_dragging == Marker::Tab && i == m_dragTab && m_dragOff)
             continue;
         const double x
                 = m_dragging == Marker::Tab && i == m_dragTab ? m_dragX : xForTwips(tabs.at(i));
-        painter.drawLine(QPointF(x, bottom - 6), QPointF(x, bottom));
-        painter.drawLine(QPointF(x, bottom), QPointF(x + 5, bottom));
+        drawTabMarker(painter, x, bottom, kinds.at(i));
     }
 }
 
@@ -230,8 +334,16 @@ void RichRuler::mousePressEvent(QMouseEvent *event)
 {
     if (!m_editor || event->button() != Qt::LeftButton)
         return;
-    const double x = event->position().x();
-    const double y = event->position().y();
+    if (tabKindBox().contains(event->position())) {
+        setTabKind(nextTabKind(m_tabKind));
+        return;
+    }
+    pickUpMarker(event->position().x(), event->position().y());
+}
+
+// The marker under the mouse, or a new tab stop on the scale, starts to be dragged.
+void RichRuler::pickUpMarker(double x, double y)
+{
     const PageLayout page = m_editor->pageLayout();
     const double textWidth = page.paperWidth - page.leftMargin - page.rightMargin;
     const bool upper = y < height() / 2.0;
@@ -251,7 +363,7 @@ void RichRuler::mousePressEvent(QMouseEvent *event)
             return; // outside the text: nothing to pick up or add
         m_dragging = Marker::Tab;
         if (m_dragTab < 0) {
-            // A click on the scale adds a left tab stop there.
+            // A click on the scale adds a stop of the chosen kind there.
             m_dragTab = int(tabs.size());
             applyDrag(x, false);
             m_dragTab = int(tabStopsTwips().indexOf(snapped(twipsForX(x))));
@@ -302,11 +414,11 @@ void RichRuler::applyDrag(double x, bool removeTab)
         break;
     case Marker::Tab: {
         QList<QTextOption::Tab> tabs = current.tabPositions();
+        QTextOption::TabType kind = m_tabKind; // a new stop
         if (m_dragTab >= 0 && m_dragTab < tabs.size())
-            tabs.removeAt(m_dragTab);
+            kind = tabs.takeAt(m_dragTab).type;
         if (!removeTab)
-            tabs.append(QTextOption::Tab(RichFormat::twipsToPixels(twips) - current.leftMargin(),
-                                         QTextOption::LeftTab));
+            tabs.append(tabStop(RichFormat::twipsToPixels(twips) - current.leftMargin(), kind));
         std::sort(
                 tabs.begin(), tabs.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) {
                     return a.position < b.position;

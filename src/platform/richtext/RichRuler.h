@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTextOption>
 #include <QWidget>
 
 class RichEdit;
@@ -8,8 +9,9 @@ class QTextBlockFormat;
 
 // The ruler above the editing control: inches or centimetres counted from the left margin,
 // the page margins, and the current paragraph's indents and tab stops. Dragging a marker
-// changes the selected paragraphs; a click on the scale adds a tab stop, dragging one off
-// the ruler removes it.
+// changes the selected paragraphs; a click on the scale adds a tab stop of the kind shown in
+// the box at the ruler's left end (a click on the box chooses the next kind), dragging a stop
+// off the ruler removes it.
 class RichRuler : public QWidget
 {
     Q_OBJECT
@@ -30,6 +32,14 @@ public:
     int leftIndentTwips() const;
     int rightIndentTwips() const; // from the right page margin
     QList<int> tabStopsTwips() const;
+    QList<QTextOption::TabType> tabStopKinds() const;
+
+    // The kind of tab stop a click on the scale adds: left, centre, right or decimal.
+    QTextOption::TabType tabKind() const { return m_tabKind; }
+    void setTabKind(QTextOption::TabType kind);
+    // The box that shows the kind; a click on it chooses the next one.
+    QRectF tabKindBox() const;
+    static QString tabKindName(QTextOption::TabType kind);
 
     // The ruler's x coordinate of a distance from the left margin, and back.
     double xForTwips(double twips) const;
@@ -38,6 +48,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -50,6 +61,8 @@ private:
     void applyDrag(double x, bool removeTab);
     void drawScale(QPainter &painter) const;
     void drawMarkers(QPainter &painter) const;
+    void drawTabKindBox(QPainter &painter) const;
+    void pickUpMarker(double x, double y);
 
     QPointer<RichEdit> m_editor;
     Unit m_unit = Unit::Inches;
@@ -57,4 +70,5 @@ private:
     int m_dragTab = -1; // index of the dragged tab stop
     double m_dragX = 0;
     bool m_dragOff = false;
+    QTextOption::TabType m_tabKind = QTextOption::LeftTab;
 };

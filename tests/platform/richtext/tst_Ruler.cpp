@@ -1,4 +1,6 @@
+#include "DocumentIO.h"
 #include "MeasureUnit.h"
+#include "RichDocument.h"
 #include "RichEdit.h"
 #include "RichFormat.h"
 #include "RichRuler.h"
@@ -22,6 +24,9 @@ private slots:
     void dragIndentMarkers_data();
     void dragIndentMarkers();
     void tabStopsAddMoveRemove();
+    void tabKindsChosenAddedAndApplied_data();
+    void tabKindsChosenAddedAndApplied();
+    void tabKindMarkersDiffer();
     void finalCheck();
 
 private:
@@ -196,6 +201,74 @@ void tst_Ruler::tabStopsAddMoveRemove()
     // Dragging off the ruler removes it.
     drag(m_ruler->xForTwips(2880), y, m_ruler->xForTwips(2880), m_ruler->height() + 40);
     QCOMPARE(m_ruler->tabStopsTwips(), QList<int>{4320});
+}
+
+void tst_Ruler::tabKindsChosenAddedAndApplied_data()
+{
+    QTest::addColumn<int>("boxClicks");
+    QTest::addColumn<QTextOption::TabType>("kind");
+    QTest::addColumn<QString>("rtfWord");
+    QTest::newRow("left") << 0 << QTextOption::LeftTab << "";
+    QTest::newRow("centre") << 1 << QTextOption::CenterTab << "\\tqc";
+    QTest::newRow("right") << 2 << QTextOption::RightTab << "\\tqr";
+    QTest::newRow("decimal") << 3 << QTextOption::DelimiterTab << "\\tqdec";
+    QTest::newRow("left after a full turn") << 4 << QTextOption::LeftTab << "";
+}
+
+void tst_Ruler::tabKindsChosenAddedAndApplied()
+{
+    QFETCH(int, boxClicks);
+    QFETCH(QTextOption::TabType, kind);
+    QFETCH(QString, rtfWord);
+    m_edit->setPlainText(QStringLiteral("\t12.5\nSecond"));
+    m_edit->moveCursor(QTextCursor::Start);
+    for (int i = 0; i < boxClicks; ++i)
+        QTest::mouseClick(m_ruler, Qt::LeftButton, {}, m_ruler->tabKindBox().center().toPoint());
+    QCOMPARE(m_ruler->tabKind(), kind);
+
+    const int y = m_ruler->height() / 2 + 2;
+    QTest::mouseClick(m_ruler, Qt::LeftButton, {}, QPoint(qRound(m_ruler->xForTwips(2880)), y));
+    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>{2880});
+    QCOMPARE(m_ruler->tabStopKinds(), QList<QTextOption::TabType>{kind});
+    QVERIFY(m_edit->document()->lastBlock().blockFormat().tabPositions().isEmpty());
+
+    // The text after the tab stands where the kind puts it: its start, centre, end or point.
+    const QTextLine line = m_edit->document()->firstBlock().layout()->lineAt(0);
+    const double start = line.cursorToX(1);
+    const double end = line.cursorToX(5);
+    const double aligned = kind == QTextOption::LeftTab     ? start
+                           : kind == QTextOption::CenterTab ? (start + end) / 2
+                           : kind == QTextOption::RightTab  ? end
+                                                            : line.cursorToX(3);
+    QVERIFY2(qAbs(aligned - RichFormat::twipsToPixels(2880)) < 2,
+             qPrintable(QString::number(aligned)));
+
+    // Dragged, the stop keeps its kind; saved and read as RTF too.
+    drag(m_ruler->xForTwips(2880), y, m_ruler->xForTwips(4320), y);
+    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>{4320});
+    QCOMPARE(m_ruler->tabStopKinds(), QList<QTextOption::TabType>{kind});
+    const QByteArray rtf = DocumentIO::save(*m_edit->richDocument(), DocumentIO::Format::Rtf);
+    QVERIFY2(rtf.contains((rtfWord + QStringLiteral("\\tx4320")).toLatin1()), rtf.constData());
+    RichDocument reread;
+    DocumentIO::load(reread, rtf, DocumentIO::Format::Rtf);
+    const QList<QTextOption::Tab> tabs = reread.firstBlock().blockFormat().tabPositions();
+    QCOMPARE(tabs.size(), 1);
+    QCOMPARE(tabs.first().type, kind);
+    QCOMPARE(RichFormat::pixelsToTwips(tabs.first().position), 4320);
+}
+
+void tst_Ruler::tabKindMarkersDiffer()
+{
+    QList<QImage> boxes;
+    for (QTextOption::TabType kind : {QTextOption::LeftTab,
+                                      QTextOption::CenterTab,
+                                      QTextOption::RightTab,
+                                      QTextOption::DelimiterTab}) {
+        m_ruler->setTabKind(kind);
+        const QImage box = m_ruler->grab(m_ruler->tabKindBox().toAlignedRect()).toImage();
+        QVERIFY2(!boxes.contains(box), qPrintable(RichRuler::tabKindName(kind)));
+        boxes << box;
+    }
 }
 
 void tst_Ruler::finalCheck()
