@@ -1,6 +1,7 @@
 #include "ctEmailServer.h"
 
 #include "DnsServers.h"
+#include "SmtpClient.h"
 #include "ctEmailThread.h"
 
 #include <QElapsedTimer>
@@ -265,6 +266,7 @@ void TEmailServer::ErrorText(int Code, QString &Text)
             {552, u"Mailbox FULL!"},
             {553, u"Account Deactivated"},
             {554, u"Transaction Failed"},
+            {SmtpClient::ErrorAuthNeedsEncryption, u"Encryption required for authentication"},
             {602, u"Timeout"},
             {603, u"OPEN Command Failed"},
             {604, u"RCPT Command Failed"},
@@ -288,8 +290,12 @@ void TEmailServer::ErrorText(int Code, QString &Text)
             {10044, u"Mailbox FULL!"},
             {10045, u"Mailbox name not allowed"},
             {10046, u"Transaction Failed"},
+            {SmtpClient::ErrorAborted,
+             u"Connection aborted (bad reply or secure connection failed)"},
+            {SmtpClient::ErrorReset, u"Connection closed or reset by the server"},
             {10060, u"Connection attempt timed out"},
             {10061, u"Connection attempt was forcefully rejected"},
+            {SmtpClient::ErrorUnreachable, u"Host or network unreachable"},
             {11001, u"Sender address INVALID"},
             {-612, u"MxRetry Complete"},
             {-613, u"RCRetry Complete"},

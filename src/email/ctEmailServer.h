@@ -95,6 +95,10 @@ public:
     void setUsername(const QString &value) { m_Username = value; }
     QString Password() const { return m_Password; }
     void setPassword(const QString &value) { m_Password = value; }
+    // Whether a user name and password may go to a server over an unencrypted connection.
+    // Off: such a recipient fails with code 538 and nothing is sent.
+    bool AllowPlainTextAuth() const { return m_AllowPlainTextAuth; }
+    void setAllowPlainTextAuth(bool value) { m_AllowPlainTextAuth = value; }
     QString MultiPartHeader() const { return m_MultiPartHeader; }
     void setMultiPartHeader(const QString &value) { m_MultiPartHeader = value; }
     bool RequestReadReceipt() const { return m_RequestReadReceipt; }
@@ -176,6 +180,7 @@ private:
     QString m_HeaderFrom;
     QString m_Username;
     QString m_Password;
+    bool m_AllowPlainTextAuth = false;
     QString m_MultiPartHeader;
     bool m_RequestReadReceipt = false;
     QString m_Subject;

@@ -114,6 +114,7 @@ void TEmailThread::Configure(const TEmailServer &server)
     client.RRR = server.RequestReadReceipt();
     client.Username = server.Username();
     client.Password = server.Password();
+    client.allowPlainTextAuth = server.AllowPlainTextAuth();
     // The provider's certificate must be valid; to a mail exchanger TLS is opportunistic.
     client.tlsPolicy = m_HostType == htExternal ? SmtpClient::TlsPolicy::Verified
                                                 : SmtpClient::TlsPolicy::Opportunistic;

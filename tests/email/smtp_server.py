@@ -2,7 +2,8 @@
 """Loopback SMTP server for the mail tests: stores every message it receives byte for byte.
 
 Prints "READY <port>" once it listens. Options let it reject given recipients, require
-AUTH (LOGIN, PLAIN, CRAM-MD5) and offer STARTTLS with a given certificate.
+AUTH (LOGIN, PLAIN, CRAM-MD5) and offer STARTTLS with a given certificate. Every set of
+credentials received is noted as one line in auth.log of the store.
 """
 import argparse
 import asyncio
@@ -23,6 +24,7 @@ PR_SET_PDEATHSIG = 1
 
 class StoringHandler:
     def __init__(self, store, rejects, user, password):
+        self.auth_log = os.path.join(store, "auth.log")
         self.store = store
         self.rejects = rejects
         self.user = user
@@ -50,9 +52,14 @@ class StoringHandler:
                        "authenticated": bool(session.authenticated)}, meta)
         return "250 OK stored"
 
+    def note_credentials(self, mechanism):
+        with open(self.auth_log, "a") as log:
+            log.write(mechanism + "\n")
+
     async def auth_CRAM__MD5(self, server, args):
         challenge = "<%s@smtp.test>" % secrets.token_hex(8)
         answer = await server.challenge_auth(challenge)
+        self.note_credentials("CRAM-MD5")
         if not isinstance(answer, bytes) or b" " not in answer:
             return AuthResult(success=False, handled=False)
         user, digest = answer.rsplit(b" ", 1)
@@ -77,6 +84,7 @@ def main():
     handler = StoringHandler(args.store, rejects, user, password)
 
     def authenticator(server, session, envelope, mechanism, auth_data):
+        handler.note_credentials(mechanism)
         ok = (isinstance(auth_data, LoginPassword)
               and auth_data.login.decode() == user and auth_data.password.decode() == password)
         return AuthResult(success=ok, handled=False)

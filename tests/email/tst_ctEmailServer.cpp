@@ -284,6 +284,12 @@ void tst_ctEmailServer::errorText_data()
                                       "Need a \"Host\" for use in the \"SMTP_Send\" command");
     QTest::newRow("10061") << 10061 << QStringLiteral("Connection attempt was forcefully rejected");
     QTest::newRow("11001") << 11001 << QStringLiteral("Sender address INVALID");
+    QTest::newRow("10053") << 10053
+                           << QStringLiteral(
+                                      "Connection aborted (bad reply or secure connection failed)");
+    QTest::newRow("10054") << 10054 << QStringLiteral("Connection closed or reset by the server");
+    QTest::newRow("10065") << 10065 << QStringLiteral("Host or network unreachable");
+    QTest::newRow("538") << 538 << QStringLiteral("Encryption required for authentication");
     QTest::newRow("-612") << -612 << QStringLiteral("MxRetry Complete");
     QTest::newRow("612 unchanged") << 612 << QStringLiteral("before");
     QTest::newRow("0 unchanged") << 0 << QStringLiteral("before");

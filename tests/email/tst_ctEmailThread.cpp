@@ -8,8 +8,10 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUdpSocket>
+#include <sys/socket.h>
 
 namespace {
 
@@ -23,6 +25,64 @@ QStringList bodyLinesOf(const ReceivedMail &mail)
         body.chop(1);
     return body.split(u'\n');
 }
+
+// A server that breaks the conversation: it resets the connection once the message starts
+// or as soon as it has invited it, closes it when greeted, or answers EHLO with something
+// that is no reply.
+class BreakingPeer : public QObject
+{
+public:
+    enum Kind { ResetInData, ResetAfterGoAhead, CloseAfterEhlo, InvalidReply };
+
+    explicit BreakingPeer(Kind kind)
+        : m_kind(kind)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            socket->write("220 breaking.test\r\n");
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    void onData(QTcpSocket *socket)
+    {
+        if (m_inData)
+            return reset(socket);
+        while (socket->canReadLine()) {
+            const QByteArray command = socket->readLine().trimmed().toUpper();
+            if (command.startsWith("EHLO") && m_kind == CloseAfterEhlo)
+                return socket->disconnectFromHost();
+            if (command == "DATA") {
+                m_inData = true;
+                socket->write("354 go on\r\n");
+                if (m_kind == ResetAfterGoAhead) {
+                    socket->flush();
+                    return reset(socket);
+                }
+            } else if (command.startsWith("EHLO") && m_kind == InvalidReply) {
+                socket->write("2x0 what\r\n");
+            } else {
+                socket->write("250 ok\r\n");
+            }
+        }
+    }
+
+    // Closing with a zero linger time sends a reset instead of an orderly close.
+    static void reset(QTcpSocket *socket)
+    {
+        const linger option{1, 0};
+        ::setsockopt(
+                int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &option, sizeof option);
+        socket->abort();
+    }
+
+    Kind m_kind;
+    QTcpServer m_server;
+    bool m_inData = false;
+};
 
 } // namespace
 
@@ -56,6 +116,10 @@ private slots:
     void workerEndedWhileItsCallbackRuns();
     void componentDestroyedFromItsOwnEvent();
     void severalConnectionsShareTheRecipients();
+    void brokenConnectionsAreReportedWithText_data();
+    void brokenConnectionsAreReportedWithText();
+    void passwordOnlyOverEncryptedConnections_data();
+    void passwordOnlyOverEncryptedConnections();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 
 private:
@@ -66,6 +130,7 @@ private:
     DnsPeer m_dns;
     SmtpPeer m_smtp;
     SmtpPeer m_provider;
+    SmtpPeer m_plainProvider; // requires AUTH, offers no STARTTLS
     qsizetype m_seen = 0;
 };
 
@@ -81,6 +146,8 @@ void tst_ctEmailThread::initTestCase()
     options.tls = &m_certificates;
     options.auth = QStringLiteral("ann:Pr0vider-pw");
     QVERIFY(m_provider.start(options));
+    options.tls = nullptr;
+    QVERIFY(m_plainProvider.start(options));
     // 127.0.0.3 has no listener: connecting there is refused. dnsmasq gives a domain's MX
     // records in the reverse of their configured order.
     QVERIFY(m_dns.start({QStringLiteral("--mx-host=a.test,mx.a.test,10"),
@@ -557,6 +624,93 @@ void tst_ctEmailThread::severalConnectionsShareTheRecipients()
         received += mail.rcptTos;
     received.sort();
     QCOMPARE(received, recipients);
+}
+
+void tst_ctEmailThread::brokenConnectionsAreReportedWithText_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("reset in DATA")
+            << int(BreakingPeer::ResetInData) << QList<int>({-110, -120, -130, 10054})
+            << QStringLiteral("Connection closed or reset by the server");
+    // The client finds the connection gone while it hands the message to the system.
+    QTest::newRow("reset after go-ahead")
+            << int(BreakingPeer::ResetAfterGoAhead) << QList<int>({-110, -120, -130, 10054})
+            << QStringLiteral("Connection closed or reset by the server");
+    QTest::newRow("closed when greeted")
+            << int(BreakingPeer::CloseAfterEhlo) << QList<int>{10054}
+            << QStringLiteral("Connection closed or reset by the server");
+    QTest::newRow("no reply")
+            << int(BreakingPeer::InvalidReply) << QList<int>{10053}
+            << QStringLiteral("Connection aborted (bad reply or secure connection failed)");
+}
+
+void tst_ctEmailThread::brokenConnectionsAreReportedWithText()
+{
+    QFETCH(int, kind);
+    QFETCH(QList<int>, codes);
+    QFETCH(QString, text);
+    BreakingPeer peer{BreakingPeer::Kind(kind)};
+    QTemporaryDir dir;
+    const QString attachment = dir.filePath(QStringLiteral("large.bin"));
+    TestEnvironment::writeFile(attachment, QByteArray(3 * 1024 * 1024, 'z'));
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("bob@far.example")});
+    server.setHostType(htExternal);
+    server.setHost(QStringLiteral("127.0.0.1"));
+    server.setPort(QString::number(peer.port()));
+    server.setAttachments(QStringList{attachment});
+    server.Start();
+    QVERIFY(log.waitFinished());
+    QCOMPARE(log.codesOf(0), codes);
+    QString shown;
+    server.ErrorText(codes.last(), shown);
+    QCOMPARE(shown, text);
+}
+
+void tst_ctEmailThread::passwordOnlyOverEncryptedConnections_data()
+{
+    QTest::addColumn<bool>("allowPlainText");
+    QTest::newRow("refused by default") << false;
+    QTest::newRow("allowed by the property") << true;
+}
+
+// The provider offers no STARTTLS: the password goes out only when the property allows it.
+void tst_ctEmailThread::passwordOnlyOverEncryptedConnections()
+{
+    QFETCH(bool, allowPlainText);
+    const qsizetype before = m_plainProvider.messages().size();
+    const int credentialsBefore = m_plainProvider.credentialsReceived();
+    TEmailServer server;
+    QCOMPARE(server.AllowPlainTextAuth(), false);
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("someone@far.example")});
+    server.setHostType(htExternal);
+    server.setHost(QStringLiteral("127.0.0.1"));
+    server.setPort(QString::number(m_plainProvider.port()));
+    server.setAuthType(atAuthLogin);
+    server.setUsername(QStringLiteral("ann"));
+    server.setPassword(QStringLiteral("Pr0vider-pw"));
+    server.setAllowPlainTextAuth(allowPlainText);
+    server.Start();
+    QVERIFY(log.waitFinished());
+    const QList<ReceivedMail> mails = m_plainProvider.messages().mid(before);
+    if (allowPlainText) {
+        QCOMPARE(log.codesOf(0), delivered);
+        QCOMPARE(m_plainProvider.credentialsReceived(), credentialsBefore + 1);
+        QCOMPARE(mails.size(), 1);
+        QVERIFY(!mails.first().tls);
+        QVERIFY(mails.first().authenticated);
+        return;
+    }
+    QCOMPARE(log.codesOf(0), QList<int>({-110, SmtpClient::ErrorAuthNeedsEncryption}));
+    QString shown;
+    server.ErrorText(SmtpClient::ErrorAuthNeedsEncryption, shown);
+    QCOMPARE(shown, QStringLiteral("Encryption required for authentication"));
+    QCOMPARE(m_plainProvider.credentialsReceived(), credentialsBefore);
+    QVERIFY(mails.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ctEmailThread)

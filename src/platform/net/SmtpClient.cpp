@@ -415,16 +415,21 @@ void SmtpClient::auth()
     startRequest(Auth);
     const QByteArray user = Username.toUtf8();
     const QByteArray password = Password.toUtf8();
-    switch (authType) {
-    case AuthType::None:
+    if (authType == AuthType::None || (!isEncrypted() && !allowPlainTextAuth)) {
+        // Done without a word to the server: nothing to send, or nothing we may send.
+        const int result = authType == AuthType::None ? 0 : ErrorAuthNeedsEncryption;
         m_phase = Phase::Auth;
         QMetaObject::invokeMethod(
                 this,
-                [this] {
+                [this, result] {
                     if (m_request == Auth)
-                        finishRequest(0);
+                        finishRequest(result);
                 },
                 Qt::QueuedConnection);
+        return;
+    }
+    switch (authType) {
+    case AuthType::None:
         break;
     case AuthType::Plain:
         sendCommand("AUTH PLAIN " + ('\0' + user + '\0' + password).toBase64(), Phase::Auth);

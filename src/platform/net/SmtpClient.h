@@ -33,6 +33,9 @@ public:
     static constexpr int ErrorAborted = 10053; // we closed: bad reply, TLS failure
     static constexpr int ErrorReset = 10054;   // the server closed the connection
     static constexpr int ErrorUnreachable = 10065;
+    // Reply code for "encryption required for the mechanism" (RFC 4954): given by auth()
+    // itself when it will not send credentials over an unencrypted connection.
+    static constexpr int ErrorAuthNeedsEncryption = 538;
 
     explicit SmtpClient(QObject *parent = nullptr);
     ~SmtpClient() override;
@@ -54,6 +57,7 @@ public:
     QString Username;
     QString Password;
     AuthType authType = AuthType::None;
+    bool allowPlainTextAuth = false; // credentials also over an unencrypted connection
     TlsPolicy tlsPolicy = TlsPolicy::Verified;
     // DNS server used to resolve Host (address[:port]); empty: the system's resolver.
     QString dnsServer;

@@ -240,6 +240,14 @@ QList<ReceivedMail> SmtpPeer::messages() const
     return result;
 }
 
+int SmtpPeer::credentialsReceived() const
+{
+    QFile log(QDir(m_store.path()).filePath(QStringLiteral("auth.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    return int(log.readAll().count('\n'));
+}
+
 QJsonObject parseMessage(const QString &file)
 {
     QProcess process;

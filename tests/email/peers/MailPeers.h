@@ -67,6 +67,7 @@ public:
     bool start(const Options &options);
     quint16 port() const { return m_port; }
     QList<ReceivedMail> messages() const;
+    int credentialsReceived() const; // AUTH exchanges that carried a user name and password
 
 private:
     QTemporaryDir m_store;
