@@ -169,6 +169,9 @@ private:
     void drawPictureHandles(QPainter &painter) const;
     bool pressOnPictureHandle(const QMouseEvent *event);
     bool dragPictureHandle(const QMouseEvent *event);
+    bool pressOnPicture(const QMouseEvent *event);
+    bool movePicture(const QMouseEvent *event);
+    bool dropPicture(const QMouseEvent *event);
     View *m_view = nullptr; // owned; RichEditView.cpp
 };
 

@@ -26,7 +26,6 @@
 namespace {
 
 const QColor deskColor(128, 128, 128);
-constexpr double handleSize = 7.0;
 // How far a paragraph's border may lie outside its text, in layout pixels.
 constexpr double borderReach = 16.0;
 
@@ -41,16 +40,6 @@ QObject *textControl(QTextEdit *edit)
 double scale(int zoom)
 {
     return zoom / 100.0;
-}
-
-// The picture selected alone, as the one character of the cursor's selection.
-int selectedPicturePosition(const QTextCursor &cursor)
-{
-    if (cursor.selectionEnd() - cursor.selectionStart() != 1)
-        return -1;
-    QTextCursor probe(cursor.document());
-    probe.setPosition(cursor.selectionStart() + 1);
-    return probe.charFormat().isImageFormat() ? cursor.selectionStart() : -1;
 }
 
 // Text and rich text are dropped; files are not (Qt would insert their names).
@@ -708,32 +697,18 @@ QMouseEvent RichEdit::mappedMouseEvent(const QMouseEvent *event) const
 
 void RichEdit::mousePressEvent(QMouseEvent *event)
 {
-    if (pressOnPictureHandle(event))
+    if (pressOnPictureHandle(event) || pressOnPicture(event)) {
+        viewport()->update();
         return;
+    }
     QMouseEvent mapped = mappedMouseEvent(event);
     QTextEdit::mousePressEvent(&mapped);
-    // A click on a picture selects it.
-    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier)) {
-        const QPointF point = viewportToDocument(event->position());
-        const int hit = m_document->documentLayout()->hitTest(point, Qt::ExactHit);
-        for (int position : {hit, hit - 1}) {
-            if (position < 0)
-                continue;
-            QTextCursor probe(m_document);
-            probe.setPosition(position);
-            probe.setPosition(position + 1, QTextCursor::KeepAnchor);
-            if (selectedPicturePosition(probe) == position) {
-                setTextCursor(probe);
-                break;
-            }
-        }
-    }
     viewport()->update();
 }
 
 void RichEdit::mouseMoveEvent(QMouseEvent *event)
 {
-    if (dragPictureHandle(event))
+    if (dragPictureHandle(event) || movePicture(event))
         return;
     QMouseEvent mapped = mappedMouseEvent(event);
     QTextEdit::mouseMoveEvent(&mapped);
@@ -745,6 +720,8 @@ void RichEdit::mouseReleaseEvent(QMouseEvent *event)
         m_view->picturePosition = -1;
         return;
     }
+    if (dropPicture(event))
+        return;
     QMouseEvent mapped = mappedMouseEvent(event);
     QTextEdit::mouseReleaseEvent(&mapped);
 }
@@ -810,98 +787,4 @@ void RichEdit::insertFromMimeData(const QMimeData *source)
         || m_view->undo->pendingKind() == UndoKinds::Input)
         setPendingUndoKind(m_view->dropping ? UndoKinds::DragAndDrop : UndoKinds::Paste);
     QTextEdit::insertFromMimeData(source);
-}
-
-// --- pictures -------------------------------------------------------------------------------
-
-namespace {
-
-QRectF pictureBox(const RichEdit *edit, int position)
-{
-    QTextCursor cursor(edit->document());
-    cursor.setPosition(position + 1);
-    const QTextImageFormat image = cursor.charFormat().toImageFormat();
-    QTextCursor before(edit->document());
-    before.setPosition(position);
-    const QTextBlock block = before.block();
-    const QTextLine line = block.layout()->lineForTextPosition(before.positionInBlock());
-    if (!line.isValid())
-        return {};
-    const QRectF blockRect = edit->document()->documentLayout()->blockBoundingRect(block);
-    const double x = line.cursorToX(before.positionInBlock());
-    const QSizeF size(image.width(), image.height());
-    const double baseline = blockRect.top() + line.y() + line.ascent();
-    return {QPointF(blockRect.left() + x, baseline - size.height()), size};
-}
-
-} // namespace
-
-void RichEdit::drawPictureHandles(QPainter &painter) const
-{
-    const int position = selectedPicturePosition(textCursor());
-    if (position < 0)
-        return;
-    const QRectF box = pictureBox(this, position);
-    if (box.isEmpty())
-        return;
-    const QRectF shown(documentToViewport(box.topLeft()), documentToViewport(box.bottomRight()));
-    painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(shown);
-    painter.setPen(Qt::black);
-    painter.setBrush(Qt::white);
-    const QPointF corner = shown.bottomRight();
-    painter.drawRect(QRectF(corner - QPointF(handleSize / 2, handleSize / 2),
-                            QSizeF(handleSize, handleSize)));
-}
-
-bool RichEdit::pressOnPictureHandle(const QMouseEvent *event)
-{
-    const int position = selectedPicturePosition(textCursor());
-    if (position < 0 || event->button() != Qt::LeftButton)
-        return false;
-    const QRectF box = pictureBox(this, position);
-    const QPointF corner = documentToViewport(box.bottomRight());
-    if (QLineF(corner, event->position()).length() > handleSize)
-        return false;
-    m_view->picturePosition = position;
-    m_view->pictureAnchor = event->position();
-    m_view->pictureStartSize = box.size();
-    m_view->pictureResized = false;
-    return true;
-}
-
-// Dragging the corner handle resizes the picture and keeps its proportions.
-bool RichEdit::dragPictureHandle(const QMouseEvent *event)
-{
-    if (m_view->picturePosition < 0)
-        return false;
-    const QSizeF start = m_view->pictureStartSize;
-    if (start.width() <= 0 || start.height() <= 0)
-        return true;
-    const double z = scale(m_view->zoom);
-    const QPointF delta = (event->position() - m_view->pictureAnchor) / z;
-    const double factor = qMax(0.05,
-                               qMax((start.width() + delta.x()) / start.width(),
-                                    (start.height() + delta.y()) / start.height()));
-    QTextCursor cursor(m_document);
-    cursor.setPosition(m_view->picturePosition);
-    cursor.setPosition(m_view->picturePosition + 1, QTextCursor::KeepAnchor);
-    QTextImageFormat image = cursor.charFormat().toImageFormat();
-    image.setWidth(start.width() * factor);
-    image.setHeight(start.height() * factor);
-    image.setProperty(RichFormat::PictureWidthTwips, RichFormat::pixelsToTwips(image.width()));
-    image.setProperty(RichFormat::PictureHeightTwips, RichFormat::pixelsToTwips(image.height()));
-    // One drag is one undo step.
-    if (m_view->pictureResized)
-        cursor.joinPreviousEditBlock();
-    else
-        cursor.beginEditBlock();
-    setPendingUndoKind(UndoKinds::PictureSize);
-    cursor.setCharFormat(image);
-    cursor.endEditBlock();
-    m_view->pictureResized = true;
-    setTextCursor(cursor);
-    viewport()->update();
-    return true;
 }

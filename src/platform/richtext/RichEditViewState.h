@@ -32,5 +32,10 @@ struct RichEdit::View
     QPointF pictureAnchor;
     QSizeF pictureStartSize;
     bool pictureResized = false; // this drag already made its undo step
+    // Picture moving with the mouse: the picture pressed on, whether the mouse has moved far
+    // enough to take it along, and the text position it would be dropped at.
+    int pictureMoving = -1;
+    bool pictureMoved = false;
+    int pictureTarget = -1;
     QPointer<FindReplaceDialog> findReplace;
 };

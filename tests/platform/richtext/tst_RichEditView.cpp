@@ -97,6 +97,8 @@ private slots:
     void pagesPaintedOnDesk();
     void headersAndFootersOnPages();
     void pictureResizeKeepsRatio();
+    void pictureDragMovesAndResizes_data();
+    void pictureDragMovesAndResizes();
     void dropMovesTextAtZoom();
     void changeEventAndModifiedFlag();
     void finalCheck();
@@ -536,6 +538,88 @@ void tst_RichEditView::pictureResizeKeepsRatio()
     m_edit->setTextCursor(select);
     QTest::keyClick(m_edit, Qt::Key_Delete);
     QCOMPARE(m_edit->toPlainText(), QStringLiteral(" after"));
+}
+
+void tst_RichEditView::pictureDragMovesAndResizes_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("100%") << 100;
+    QTest::newRow("150%") << 150;
+    QTest::newRow("75%") << 75;
+}
+
+// The mouse takes a picture from one place in the text to another, then its corner handle
+// makes it larger: pressed, moved and released on the viewport as a user would.
+void tst_RichEditView::pictureDragMovesAndResizes()
+{
+    QFETCH(int, zoom);
+    QSignalSpy endDrag(m_edit, &RichEdit::endDrag);
+    m_edit->insertText(QStringLiteral("One two three four five six"));
+    QTextCursor cursor(m_edit->document());
+    cursor.setPosition(4);
+    QImage image(120, 60, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    m_edit->richDocument()->insertPicture(cursor, image, 1800, 900); // 120 x 60 pixels
+    m_edit->setZooming(zoom);
+    const auto pictureAt = [this](int position) {
+        QTextCursor probe(m_edit->document());
+        probe.setPosition(position + 1);
+        return probe.charFormat().toImageFormat();
+    };
+    const auto caretAt = [this](int position) {
+        QTextCursor at(m_edit->document());
+        at.setPosition(position);
+        return m_edit->caretRect(at);
+    };
+    QVERIFY(pictureAt(4).isValid());
+
+    QWidget *port = m_edit->viewport();
+    const QRectF line = caretAt(4);
+    const QPoint press = m_edit->documentToViewport(line.bottomLeft() + QPointF(30, -20)).toPoint();
+    const QPoint drop = m_edit->documentToViewport(caretAt(25).center() + QPointF(1, 0)).toPoint();
+    QTest::mousePress(port, Qt::LeftButton, {}, press);
+    QCOMPARE(m_edit->textCursor().selectionStart(), 4);
+    QCOMPARE(m_edit->textCursor().selectionEnd(), 5);
+    QTest::mouseMove(port, (press + drop) / 2);
+    QTest::mouseMove(port, drop);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, drop);
+
+    QCOMPARE(m_edit->document()->toPlainText().remove(QChar::ObjectReplacementCharacter),
+             QStringLiteral("One two three four five six"));
+    QVERIFY(!pictureAt(4).isValid());
+    const QTextImageFormat moved = pictureAt(24); // before "six"
+    QVERIFY(moved.isValid());
+    QCOMPARE(moved.width(), 120.0);
+    QCOMPARE(m_edit->textCursor().selectionStart(), 24);
+    QCOMPARE(m_edit->textCursor().selectionEnd(), 25);
+    QCOMPARE(RichEdit::undoKindName(m_edit->undoKind()), QStringLiteral("Drag and Drop"));
+    QCOMPARE(endDrag.count(), 1);
+
+    // The handle sits at the picture's new bottom-right corner; dragging it keeps the ratio.
+    const QRectF box(caretAt(24).left(), 0, 120, 60);
+    QTextCursor afterPicture(m_edit->document());
+    afterPicture.setPosition(24);
+    const QTextBlock block = afterPicture.block();
+    const QTextLine textLine = block.layout()->lineForTextPosition(afterPicture.positionInBlock());
+    const double baseline = m_edit->document()->documentLayout()->blockBoundingRect(block).top()
+                            + textLine.y() + textLine.ascent();
+    const QPointF corner(box.left() + 120, baseline);
+    const QPoint grab = m_edit->documentToViewport(corner).toPoint();
+    const QPoint pull = m_edit->documentToViewport(corner + QPointF(60, 10)).toPoint();
+    QTest::mousePress(port, Qt::LeftButton, {}, grab);
+    QTest::mouseMove(port, pull);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, pull);
+    const QTextImageFormat resized = pictureAt(24);
+    QVERIFY2(qAbs(resized.width() - 180) < 3, qPrintable(QString::number(resized.width())));
+    QVERIFY(qAbs(resized.width() / resized.height() - 2.0) < 0.05);
+    QCOMPARE(RichEdit::undoKindName(m_edit->undoKind()), QStringLiteral("Picture Size"));
+
+    // Undo takes back the size, then the move.
+    m_edit->undo();
+    QCOMPARE(pictureAt(24).width(), 120.0);
+    m_edit->undo();
+    QVERIFY(pictureAt(4).isValid());
+    QVERIFY(!pictureAt(24).isValid());
 }
 
 void tst_RichEditView::dropMovesTextAtZoom()
