@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <memory>
 
-
 // Page preview of a RichEdit's document: one sheet at a time, drawn by the print engine, so it
 // shows what printing puts on paper (page-number bands included when asked for).
 class RichPreview : public QFrame
