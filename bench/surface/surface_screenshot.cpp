@@ -22,6 +22,11 @@ void writeLetter(RichEdit &edit)
     heading.setFontPointSize(16);
     QTextBlockFormat right;
     right.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    // One tab stop of each kind, for the ruler to show.
+    right.setTabPositions({QTextOption::Tab(96, QTextOption::LeftTab),
+                           QTextOption::Tab(192, QTextOption::CenterTab),
+                           QTextOption::Tab(288, QTextOption::RightTab),
+                           QTextOption::Tab(384, QTextOption::DelimiterTab, u'.')});
     cursor.setBlockFormat(right);
     cursor.insertText(QStringLiteral("Harbour Lane 12\nPortsmouth PO1 3AX\n12 December 2026"),
                       body);
@@ -64,6 +69,7 @@ int main(int argc, char **argv)
     layout->addWidget(ruler);
     layout->addWidget(edit);
     ruler->setEditor(edit);
+    ruler->setTabKind(QTextOption::DelimiterTab);
     writeLetter(*edit);
     edit->setZooming(75);
     window.setGeometry(0, 0, 1024, 1000);
