@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -64,6 +65,7 @@ private slots:
     void storedDriverChoosesTheQueue_data();
     void storedDriverChoosesTheQueue();
     void printerSetupChoosesTheQueue();
+    void previewToolBarRunsPrinterSetup();
 
 private:
     void typePages(int pages);
@@ -299,6 +301,27 @@ void tst_FaxPrinting::printerSetupChoosesTheQueue()
         ModalDriver::click(dialog, "Cancel");
     });
     MemoForm->action("PrinterDialog1")->trigger();
+    QCOMPARE(MemoForm->Printer().printerName(), QString("ScribletFax"));
+}
+
+void tst_FaxPrinting::previewToolBarRunsPrinterSetup()
+{
+    MemoForm->Printer().setPrinterName("ScribletLetters");
+    QString setup;
+    ModalDriver::onNextModal([&](QWidget *preview) {
+        QVERIFY(preview);
+        ModalDriver::onNextModal([&](QWidget *dialog) {
+            QVERIFY(dialog);
+            setup = dialog->objectName();
+            auto *printers = dialog->findChild<QComboBox *>("printerName");
+            printers->setCurrentIndex(printers->findText("ScribletFax"));
+            ModalDriver::click(dialog, "OK");
+        });
+        preview->findChild<QAction *>("WPI_PRINTSETUP")->trigger();
+        static_cast<QDialog *>(preview)->reject();
+    });
+    MemoForm->action("PrintPreview1")->trigger();
+    QCOMPARE(setup, QString("PrinterSetupDialog"));
     QCOMPARE(MemoForm->Printer().printerName(), QString("ScribletFax"));
 }
 
