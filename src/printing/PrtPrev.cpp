@@ -43,6 +43,7 @@ TPrtPreviewForm::TPrtPreviewForm(RichEdit *editor, QWidget *parent)
     ui->ScrollBox1->viewport()->installEventFilter(this);
     FormCreate();
     preview->setEditor(editor);
+    WPPreview1ChangeCurrentZooming(); // also when the zoom came out as it was
 }
 
 TPrtPreviewForm::~TPrtPreviewForm()
