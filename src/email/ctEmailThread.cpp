@@ -115,6 +115,10 @@ void TEmailThread::Configure(const TEmailServer &server)
     client.Username = server.Username();
     client.Password = server.Password();
     client.allowPlainTextAuth = server.AllowPlainTextAuth();
+    // The steps after MAIL FROM are known in advance: a server that allows it gets them at once.
+    client.pipelining = m_ServerAction == SendMail       ? SmtpClient::Pipelining::ThroughData
+                        : m_ServerAction == ValidateMail ? SmtpClient::Pipelining::ThroughRcptTo
+                                                         : SmtpClient::Pipelining::Off;
     // The provider's certificate must be valid; to a mail exchanger TLS is opportunistic.
     client.tlsPolicy = m_HostType == htExternal ? SmtpClient::TlsPolicy::Verified
                                                 : SmtpClient::TlsPolicy::Opportunistic;

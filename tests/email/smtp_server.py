@@ -2,7 +2,8 @@
 """Loopback SMTP server for the mail tests: stores every message it receives byte for byte.
 
 Prints "READY <port>" once it listens. Options let it reject given recipients, require
-AUTH (LOGIN, PLAIN, CRAM-MD5) and offer STARTTLS with a given certificate. Every set of
+AUTH (LOGIN, PLAIN, CRAM-MD5), offer STARTTLS with a given certificate and offer PIPELINING
+(commands are read in turn either way). Every set of
 credentials received is noted as one line in auth.log of the store.
 """
 import argparse
@@ -23,13 +24,20 @@ PR_SET_PDEATHSIG = 1
 
 
 class StoringHandler:
-    def __init__(self, store, rejects, user, password):
+    def __init__(self, store, rejects, user, password, pipelining):
         self.auth_log = os.path.join(store, "auth.log")
+        self.pipelining = pipelining
         self.store = store
         self.rejects = rejects
         self.user = user
         self.password = password
         self.count = 0
+
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        session.host_name = hostname
+        if self.pipelining:
+            responses.insert(-1, "250-PIPELINING")
+        return responses
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         code = self.rejects.get(address.lower())
@@ -74,6 +82,7 @@ def main():
     parser.add_argument("--reject", action="append", default=[], help="address=550|552")
     parser.add_argument("--auth", help="user:password; AUTH is then required")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    parser.add_argument("--pipelining", action="store_true")
     args = parser.parse_args()
 
     rejects = {}
@@ -81,7 +90,7 @@ def main():
         address, code = entry.rsplit("=", 1)
         rejects[address.lower()] = int(code)
     user, password = (args.auth.split(":", 1) if args.auth else ("", ""))
-    handler = StoringHandler(args.store, rejects, user, password)
+    handler = StoringHandler(args.store, rejects, user, password, args.pipelining)
 
     def authenticator(server, session, envelope, mechanism, auth_data):
         handler.note_credentials(mechanism)

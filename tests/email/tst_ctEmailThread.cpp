@@ -141,6 +141,7 @@ void tst_ctEmailThread::initTestCase()
     SmtpPeer::Options options;
     options.rejects = {QStringLiteral("gone@a.test=550"), QStringLiteral("full@a.test=552")};
     options.tls = &m_certificates; // mail exchangers offer STARTTLS too
+    options.pipelining = true;
     QVERIFY(m_smtp.start(options));
     options = {};
     options.tls = &m_certificates;
@@ -206,6 +207,15 @@ void tst_ctEmailThread::twoRecipientsOnOneConnection()
     QVERIFY(log.display.contains(QStringLiteral("[1] Action Sending Mail .......")));
     QVERIFY(log.display.contains(QStringLiteral("[1] Action Quit")));
     QVERIFY(log.display.contains(QStringLiteral("250 OK stored")));
+    // The envelope went out in one batch; each reply still follows its own status line.
+    const qsizetype mailFrom
+            = log.display.indexOf(QStringLiteral("[0] Action MailFrom : Ann Lee<ann@sender.test>"));
+    QVERIFY(mailFrom >= 0 && mailFrom + 5 < log.display.size());
+    QCOMPARE(log.display.at(mailFrom + 2), QStringLiteral("[0] Action RCPT : bob@a.test"));
+    QCOMPARE(log.display.at(mailFrom + 4), QStringLiteral("[0] Action Sending Mail ......."));
+    QVERIFY(log.display.at(mailFrom + 1).startsWith(QStringLiteral("250 ")));
+    QVERIFY(log.display.at(mailFrom + 3).startsWith(QStringLiteral("250 ")));
+    QVERIFY(log.display.at(mailFrom + 5).startsWith(QStringLiteral("354 ")));
 
     // OnFinished: no earlier than 1.0 s after the last recipient was taken (the upper bound
     // only catches a run that never ends: the machine may be loaded).

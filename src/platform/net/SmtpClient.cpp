@@ -131,6 +131,9 @@ void SmtpClient::startRequest(Request request)
         throw ScribletError(QStringLiteral("SMTP component not ready"));
     if (request != Connect && !isConnected())
         throw ScribletError(QStringLiteral("SMTP component not connected"));
+    // Any other command now could be taken by the server as part of the message.
+    if (!m_sentAhead.isEmpty() && request != m_sentAhead.first() && request != Connect)
+        throw ScribletError(QStringLiteral("SMTP commands were sent ahead for another request"));
     m_request = request;
 }
 
@@ -286,10 +289,13 @@ void SmtpClient::onReadyRead()
         return;
     m_reader.feed(socket->readAll());
     while (true) {
+        // Replies to pipelined commands show their lines when they are handled.
+        const bool pipelined = !m_awaiting.isEmpty();
         SmtpReply reply;
         const SmtpReplyReader::Status status = m_reader.next(&reply);
-        for (const QString &line : m_reader.takeNewLines()) {
-            emit response(line);
+        const QStringList lines = m_reader.takeNewLines();
+        for (qsizetype i = 0; i < lines.size() && !pipelined; ++i) {
+            emit response(lines.at(i));
             if (!self || m_socket != socket)
                 return;
         }
@@ -300,10 +306,45 @@ void SmtpClient::onReadyRead()
             finishRequest(ErrorAborted);
             return;
         }
+        if (pipelined) {
+            // In order, and each only once its request has been made.
+            m_held.append({m_awaiting.takeFirst(), reply});
+            deliverHeldReplies();
+        } else {
+            onReply(reply);
+        }
+        if (!self || m_socket != socket)
+            return;
+    }
+}
+
+// Replies that came in before their request was made, handled now that it is.
+void SmtpClient::deliverHeldReplies()
+{
+    const QPointer<SmtpClient> self(this);
+    QTcpSocket *socket = m_socket;
+    while (!m_held.isEmpty() && m_request != None && m_held.first().request == m_request) {
+        const SmtpReply reply = m_held.takeFirst().reply;
+        for (const QString &line : reply.lines) {
+            emit response(line);
+            if (!self || m_socket != socket)
+                return;
+        }
         onReply(reply);
         if (!self || m_socket != socket)
             return;
     }
+}
+
+bool SmtpClient::takeSentAhead(Request request)
+{
+    m_commandsSent = m_sentAhead.removeOne(request);
+    if (m_commandsSent) {
+        m_timer.start(timeoutMs);
+        if (!m_held.isEmpty())
+            QMetaObject::invokeMethod(this, &SmtpClient::deliverHeldReplies, Qt::QueuedConnection);
+    }
+    return m_commandsSent;
 }
 
 void SmtpClient::onReply(const SmtpReply &reply)
@@ -472,7 +513,22 @@ void SmtpClient::handleAuthReply(const SmtpReply &reply)
 void SmtpClient::mailFrom()
 {
     startRequest(MailFrom);
-    sendCommand("MAIL FROM:<" + envelopeAddress(FromName) + '>', Phase::MailFrom);
+    QByteArray commands = "MAIL FROM:<" + envelopeAddress(FromName) + '>';
+    if (pipelining != Pipelining::Off && !RcptName.isEmpty()
+        && m_extensions.contains(QLatin1String("PIPELINING"))) {
+        m_awaiting = {MailFrom};
+        for (const QString &recipient : std::as_const(RcptName)) {
+            commands += "\r\nRCPT TO:<" + envelopeAddress(recipient) + '>';
+            m_awaiting.append(RcptTo);
+        }
+        m_sentAhead = {RcptTo};
+        if (pipelining == Pipelining::ThroughData) {
+            commands += "\r\nDATA";
+            m_awaiting.append(Data);
+            m_sentAhead.append(Data);
+        }
+    }
+    sendCommand(commands, Phase::MailFrom);
 }
 
 void SmtpClient::rcptTo()
@@ -481,6 +537,7 @@ void SmtpClient::rcptTo()
         throw ScribletError(QStringLiteral("Need a recipient for RCPT TO"));
     startRequest(RcptTo);
     m_nextRecipient = 0;
+    takeSentAhead(RcptTo);
     sendNextRecipient();
 }
 
@@ -491,13 +548,19 @@ void SmtpClient::sendNextRecipient()
         return;
     }
     const QString &recipient = RcptName.at(m_nextRecipient++);
-    sendCommand("RCPT TO:<" + envelopeAddress(recipient) + '>', Phase::RcptTo);
+    if (m_commandsSent)
+        m_phase = Phase::RcptTo; // on its way already
+    else
+        sendCommand("RCPT TO:<" + envelopeAddress(recipient) + '>', Phase::RcptTo);
 }
 
 void SmtpClient::data()
 {
     startRequest(Data);
-    sendCommand("DATA", Phase::DataCommand);
+    if (takeSentAhead(Data))
+        m_phase = Phase::DataCommand;
+    else
+        sendCommand("DATA", Phase::DataCommand);
 }
 
 QList<QByteArray> SmtpClient::collectBody()
@@ -591,6 +654,9 @@ void SmtpClient::closeSocket()
         return;
     QTcpSocket *socket = m_socket;
     m_socket = nullptr;
+    m_awaiting.clear();
+    m_held.clear();
+    m_sentAhead.clear();
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();

@@ -25,6 +25,10 @@ public:
     // Verified: the certificate must be valid for Host (provider host). Opportunistic:
     // encrypt when offered, accept any certificate (between mail servers). Off: never.
     enum class TlsPolicy { Verified, Opportunistic, Off };
+    // The requests the caller will make after MAIL FROM when each succeeds. With a server
+    // that offers PIPELINING (RFC 2920) their commands go out together with MAIL FROM; the
+    // requests still complete one by one, each when it is made and its reply is in.
+    enum class Pipelining { Off, ThroughRcptTo, ThroughData };
 
     // Socket error numbers reported through requestDone.
     static constexpr int ErrorTimedOut = 10060;
@@ -59,6 +63,7 @@ public:
     AuthType authType = AuthType::None;
     bool allowPlainTextAuth = false; // credentials also over an unencrypted connection
     TlsPolicy tlsPolicy = TlsPolicy::Verified;
+    Pipelining pipelining = Pipelining::Off;
     // DNS server used to resolve Host (address[:port]); empty: the system's resolver.
     QString dnsServer;
     int timeoutMs = 60000; // longest wait for the connection or one reply
@@ -130,6 +135,8 @@ private:
     void handleEhloReply(const SmtpReply &reply, bool afterTls);
     void handleAuthReply(const SmtpReply &reply);
     void sendNextRecipient();
+    bool takeSentAhead(Request request);
+    void deliverHeldReplies();
     void sendMessage();
     QList<QByteArray> collectBody();
     QByteArray signOnName() const;
@@ -147,4 +154,15 @@ private:
     QHostAddress m_address;
     bool m_plainOnly = false; // TLS failed once on this conversation: go on unencrypted
     int m_flushing = 0;
+    // Pipelined commands: the requests whose replies are still to come, in order; replies
+    // (with their lines) that came before their request was made; requests sent ahead.
+    struct HeldReply
+    {
+        Request request;
+        SmtpReply reply;
+    };
+    QList<Request> m_awaiting;
+    QList<HeldReply> m_held;
+    QList<Request> m_sentAhead;
+    bool m_commandsSent = false; // the current request's commands went out with MAIL FROM
 };

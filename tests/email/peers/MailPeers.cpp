@@ -199,6 +199,8 @@ bool SmtpPeer::start(const Options &options)
         arguments << QStringLiteral("--auth") << options.auth;
     if (options.tls)
         arguments << QStringLiteral("--tls") << options.tls->certFile() << options.tls->keyFile();
+    if (options.pipelining)
+        arguments << QStringLiteral("--pipelining");
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setReadChannel(QProcess::StandardOutput);
     m_process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());

@@ -60,6 +60,7 @@ public:
         QStringList rejects; // "address=550" or "address=552"
         QString auth;        // "user:password": AUTH required
         const TestCertificates *tls = nullptr;
+        bool pipelining = false; // offer PIPELINING
     };
 
     ~SmtpPeer();

@@ -213,6 +213,81 @@ private:
     int m_tlsAttempts = 0;
 };
 
+// A server that offers PIPELINING and answers the envelope commands only once the whole batch
+// (MAIL FROM, every RCPT TO and, when expected, DATA) is in: a client that waits for each
+// reply before the next command never gets one.
+class PipeliningPeer : public QObject
+{
+public:
+    explicit PipeliningPeer(int batch)
+        : m_batch(batch)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            m_socket = m_server.nextPendingConnection();
+            m_socket->write("220 pipelining.test\r\n");
+            connect(m_socket, &QTcpSocket::readyRead, this, [this] { onData(); });
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QList<QByteArray> commands() const { return m_commands; } // first words, after EHLO
+    int messages() const { return m_messages; }
+
+private:
+    void onData()
+    {
+        while (m_socket && m_socket->canReadLine()) {
+            const QByteArray line = m_socket->readLine();
+            if (m_inData) {
+                m_inData = line != ".\r\n";
+                if (!m_inData) {
+                    ++m_messages;
+                    m_socket->write("250 stored\r\n");
+                }
+                continue;
+            }
+            answer(line.trimmed().toUpper());
+        }
+    }
+
+    void answer(const QByteArray &command)
+    {
+        const QByteArray verb = command.left(4);
+        if (verb == "EHLO") {
+            m_socket->write("250-pipelining.test\r\n250 PIPELINING\r\n");
+            return;
+        }
+        m_commands.append(verb);
+        if (verb == "QUIT") {
+            m_socket->write("221 bye\r\n");
+            m_socket->disconnectFromHost();
+            return;
+        }
+        if (verb == "MAIL") {
+            m_replies.append("250 mail ok\r\n");
+        } else if (verb == "RCPT") {
+            const bool gone = command.contains("GONE@");
+            m_accepted += gone ? 0 : 1;
+            m_replies.append(gone ? "550 no such user\r\n" : "250 rcpt ok\r\n");
+        } else if (verb == "DATA") {
+            m_replies.append(m_accepted > 0 ? "354 go on\r\n" : "554 no valid recipients\r\n");
+        }
+        if (m_replies.size() == m_batch) {
+            m_inData = m_replies.last().startsWith("354");
+            m_socket->write(m_replies.join());
+        }
+    }
+
+    int m_batch;
+    QTcpServer m_server;
+    QTcpSocket *m_socket = nullptr;
+    QList<QByteArray> m_commands;
+    QList<QByteArray> m_replies;
+    int m_accepted = 0;
+    int m_messages = 0;
+    bool m_inData = false;
+};
+
 } // namespace
 
 class tst_SmtpClient : public QObject
@@ -237,6 +312,8 @@ private slots:
     void hostilePeerEndsWithErrorCode();
     void serverWithoutEhloIsGreetedWithHelo();
     void brokenTlsFallsBackOnlyWhenOpportunistic();
+    void pipelinedEnvelope_data();
+    void pipelinedEnvelope();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 
 private:
@@ -517,6 +594,62 @@ void tst_SmtpClient::brokenTlsFallsBackOnlyWhenOpportunistic()
     Conversation refused(strict);
     QCOMPARE(refused.run({SmtpClient::Connect, SmtpClient::Helo}), SmtpClient::ErrorAborted);
     QCOMPARE(peer.tlsAttempts(), 2);
+}
+
+void tst_SmtpClient::pipelinedEnvelope_data()
+{
+    using Words = QList<QByteArray>;
+    QTest::addColumn<int>("pipelining");
+    QTest::addColumn<QStringList>("recipients");
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<Words>("commands");
+    QTest::addColumn<int>("messages");
+    const Steps validate{SmtpClient::Connect,
+                         SmtpClient::Helo,
+                         SmtpClient::MailFrom,
+                         SmtpClient::RcptTo,
+                         SmtpClient::Quit};
+    QTest::newRow("message to two")
+            << int(SmtpClient::Pipelining::ThroughData)
+            << QStringList{QStringLiteral("bob@b.test"), QStringLiteral("cy@b.test")} << sendSteps
+            << 0 << Words{"MAIL", "RCPT", "RCPT", "DATA", "QUIT"} << 1;
+    // The refusal ends the request; nothing follows the DATA that was sent ahead.
+    QTest::newRow("refused recipient") << int(SmtpClient::Pipelining::ThroughData)
+                                       << QStringList{QStringLiteral("gone@b.test")} << sendSteps
+                                       << 550 << Words{"MAIL", "RCPT", "DATA"} << 0;
+    QTest::newRow("validation only") << int(SmtpClient::Pipelining::ThroughRcptTo)
+                                     << QStringList{QStringLiteral("bob@b.test")} << validate << 0
+                                     << Words{"MAIL", "RCPT", "QUIT"} << 0;
+}
+
+void tst_SmtpClient::pipelinedEnvelope()
+{
+    QFETCH(int, pipelining);
+    QFETCH(QStringList, recipients);
+    QFETCH(Steps, steps);
+    QFETCH(int, result);
+    QFETCH(QList<QByteArray>, commands);
+    QFETCH(int, messages);
+    const bool withData = pipelining == int(SmtpClient::Pipelining::ThroughData);
+    PipeliningPeer peer(1 + int(recipients.size()) + (withData ? 1 : 0));
+    SmtpClient client;
+    address(client, QStringLiteral("127.0.0.1"), peer.port());
+    client.RcptName = recipients;
+    client.pipelining = SmtpClient::Pipelining(pipelining);
+    Conversation conversation(client);
+    conversation.body = {QStringLiteral("Hello")};
+    QCOMPARE(conversation.run(steps, 5000), result);
+    QCOMPARE(conversation.done.last().first, result == 0 ? steps.last() : SmtpClient::RcptTo);
+    QTRY_COMPARE(peer.commands(), commands);
+    QCOMPARE(peer.messages(), messages);
+    // Each reply shows up as its own request is handled, in the order of the requests.
+    const qsizetype mail = conversation.responses.indexOf(QStringLiteral("250 mail ok"));
+    QVERIFY(mail >= 0);
+    QCOMPARE(conversation.responses.at(mail + 1),
+             result == 0 ? QStringLiteral("250 rcpt ok") : QStringLiteral("550 no such user"));
+    if (result != 0) // DATA went out already: no other command may follow it now
+        QVERIFY_THROWS_EXCEPTION(ScribletError, client.quit());
 }
 
 QTEST_GUILESS_MAIN(tst_SmtpClient)
