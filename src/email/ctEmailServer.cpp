@@ -261,6 +261,8 @@ void TEmailServer::ErrorText(int Code, QString &Text)
             {502, u"Command Not Implemented"},
             {503, u"Bad sequence of commands"},
             {504, u"Command parameter not implemented"},
+            {530, u"Authentication required"},
+            {535, u"Authentication failed (user name or password)"},
             {550, u"MailBox Unavailable"},
             {551, u"User Not Local"},
             {552, u"Mailbox FULL!"},

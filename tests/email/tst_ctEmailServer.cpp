@@ -289,6 +289,7 @@ void tst_ctEmailServer::errorText_data()
                                       "Connection aborted (bad reply or secure connection failed)");
     QTest::newRow("10054") << 10054 << QStringLiteral("Connection closed or reset by the server");
     QTest::newRow("10065") << 10065 << QStringLiteral("Host or network unreachable");
+    QTest::newRow("535") << 535 << QStringLiteral("Authentication failed (user name or password)");
     QTest::newRow("538") << 538 << QStringLiteral("Encryption required for authentication");
     QTest::newRow("-612") << -612 << QStringLiteral("MxRetry Complete");
     QTest::newRow("612 unchanged") << 612 << QStringLiteral("before");
