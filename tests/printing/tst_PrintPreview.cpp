@@ -271,17 +271,19 @@ void tst_PrintPreview::stretchModesFitTheControl()
 {
     RichPreview preview;
     preview.setEditor(MemoForm->WPRichText1);
-    preview.resize(300, 1000);
+    preview.resize(400, 1000);
     preview.show();
     QVERIFY(QTest::qWaitForWindowExposed(&preview));
     QSignalSpy zooms(&preview, &RichPreview::OnChangeCurrentZooming);
     preview.setPrintMode(RichPreview::ppmStretchWidth);
     const int byWidth = preview.currentZooming();
-    QVERIFY(byWidth > 20 && byWidth < 40); // 816 pixels of paper into about 280
+    QCOMPARE(byWidth, (400 - 2 - 20) * 100 / 816); // 816 pixels of paper into 378
+    QVERIFY(!zooms.isEmpty());
     QCOMPARE(zooms.last().at(0).toInt(), byWidth);
     preview.setPrintMode(RichPreview::ppmStretchWidth | RichPreview::ppmStretchHeight);
     preview.resize(1000, 200);
     QVERIFY(preview.currentZooming() < byWidth); // the height now limits it
+    QCOMPARE(zooms.size(), 2);
     QCOMPARE(zooms.last().at(0).toInt(), preview.currentZooming());
     QCOMPARE(preview.currentZooming(), (200 - 2 - 20) * 100 / 1056);
     preview.zoomIn(); // leaves the stretch modes for the next step

@@ -85,7 +85,7 @@ private:
     QPointer<RichEdit> m_editor;
     std::unique_ptr<PrintedPages> m_pages;
     PrintMode m_printMode;
-    int m_zooming = 100;
+    int m_zooming = 34;
     int m_pageNumber = 0;
     int m_autoUpdate = 0;
     bool m_dirty = false;
