@@ -454,8 +454,6 @@ void SmtpClient::ehlo()
 void SmtpClient::auth()
 {
     startRequest(Auth);
-    const QByteArray user = Username.toUtf8();
-    const QByteArray password = Password.toUtf8();
     if (authType == AuthType::None || (!isEncrypted() && !allowPlainTextAuth)) {
         // Done without a word to the server: nothing to send, or nothing we may send.
         const int result = authType == AuthType::None ? 0 : ErrorAuthNeedsEncryption;
@@ -473,7 +471,9 @@ void SmtpClient::auth()
     case AuthType::None:
         break;
     case AuthType::Plain:
-        sendCommand("AUTH PLAIN " + ('\0' + user + '\0' + password).toBase64(), Phase::Auth);
+        sendCommand("AUTH PLAIN "
+                            + ('\0' + Username.toUtf8() + '\0' + Password.toUtf8()).toBase64(),
+                    Phase::Auth);
         break;
     case AuthType::Login:
         sendCommand("AUTH LOGIN", Phase::AuthLoginUser);

@@ -14,7 +14,8 @@ class QTcpSocket;
 
 // Asynchronous SMTP client (RFC 5321) on the event loop. Each operation starts one request;
 // requestDone reports it with 0, the server's reply code or a socket error number. STARTTLS
-// is used whenever the server offers it.
+// is used whenever the server offers it; credentials go only over an encrypted connection
+// unless allowPlainTextAuth is set.
 class SmtpClient : public QObject
 {
     Q_OBJECT
