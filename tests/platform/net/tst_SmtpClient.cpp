@@ -264,7 +264,7 @@ private:
             return;
         }
         if (verb == "MAIL") {
-            m_replies.append("250 mail ok\r\n");
+            m_replies.append("250-mail\r\n250 mail ok\r\n"); // two lines, handled as one
         } else if (verb == "RCPT") {
             const bool gone = command.contains("GONE@");
             m_accepted += gone ? 0 : 1;
@@ -645,7 +645,8 @@ void tst_SmtpClient::pipelinedEnvelope()
     QCOMPARE(peer.messages(), messages);
     // Each reply shows up as its own request is handled, in the order of the requests.
     const qsizetype mail = conversation.responses.indexOf(QStringLiteral("250 mail ok"));
-    QVERIFY(mail >= 0);
+    QVERIFY(mail >= 1);
+    QCOMPARE(conversation.responses.at(mail - 1), QStringLiteral("250-mail"));
     QCOMPARE(conversation.responses.at(mail + 1),
              result == 0 ? QStringLiteral("250 rcpt ok") : QStringLiteral("550 no such user"));
     if (result != 0) // DATA went out already: no other command may follow it now
