@@ -2,6 +2,7 @@
 // report, and for opening and laying out a 200-page document, each with a synchronous repaint.
 // Run: bench_surface [pages] (QT_QPA_PLATFORM=offscreen or under Xvfb).
 #include "DocumentIO.h"
+#include "EditingLayout.h"
 #include "RichDocument.h"
 #include "RichEdit.h"
 
@@ -174,6 +175,8 @@ int main(int argc, char **argv)
             std::snprintf(what, sizeof what, "keystroke, %s page, %d%%, changed rows", name, zoom);
             print(what, measure(keys, typeWithPendingPaint));
             std::printf("  (%lld pixels painted a keystroke)\n", counter.pixels / keys);
+            if (auto *layout = qobject_cast<EditingLayout *>(edit.document()->documentLayout()))
+                std::printf("  (%d changes laid out in place so far)\n", layout->quickChanges());
         }
     }
     edit.setZooming(100);

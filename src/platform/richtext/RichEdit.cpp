@@ -1,5 +1,6 @@
 #include "RichEdit.h"
 
+#include "EditingLayout.h"
 #include "RichDocument.h"
 #include "ScribletError.h"
 
@@ -12,6 +13,7 @@ RichEdit::RichEdit(QWidget *parent)
     : QTextEdit(parent)
     , m_document(new RichDocument(this))
 {
+    m_document->setDocumentLayout(new EditingLayout(m_document));
     setDocument(m_document);
     setAcceptRichText(true);
     setTabChangesFocus(false);

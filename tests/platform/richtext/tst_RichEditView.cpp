@@ -1,3 +1,4 @@
+#include "EditingLayout.h"
 #include "PageGeometry.h"
 #include "RichDocument.h"
 #include "RichEdit.h"
@@ -15,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextFrame>
+#include <QTextLayout>
 #include <QUrl>
 
 namespace {
@@ -55,6 +58,36 @@ void compareWithPrintPagination(const RichEdit &edit)
     }
 }
 
+// Every line of the view where Qt's own layout puts it when it lays out a copy from scratch
+// with the view's page size and margins.
+void compareWithFreshLayout(const RichEdit &edit)
+{
+    std::unique_ptr<QTextDocument> fresh(edit.document()->clone());
+    fresh->documentLayout()->setPaintDevice(PageGeometry::layoutDevice());
+    fresh->setUseDesignMetrics(true);
+    fresh->setPageSize(edit.document()->pageSize());
+    QCOMPARE(fresh->rootFrame()->frameFormat(), edit.document()->rootFrame()->frameFormat());
+    QTextBlock viewBlock = edit.document()->firstBlock();
+    QTextBlock freshBlock = fresh->firstBlock();
+    for (; viewBlock.isValid(); viewBlock = viewBlock.next(), freshBlock = freshBlock.next()) {
+        QCOMPARE(edit.document()->documentLayout()->blockBoundingRect(viewBlock),
+                 fresh->documentLayout()->blockBoundingRect(freshBlock));
+        const QTextLayout *viewLayout = viewBlock.layout();
+        const QTextLayout *freshLayout = freshBlock.layout();
+        QCOMPARE(viewLayout->lineCount(), freshLayout->lineCount());
+        for (int i = 0; i < viewLayout->lineCount(); ++i) {
+            const QTextLine view = viewLayout->lineAt(i);
+            const QTextLine expected = freshLayout->lineAt(i);
+            QCOMPARE(view.textStart(), expected.textStart());
+            QCOMPARE(view.textLength(), expected.textLength());
+            QCOMPARE(view.position(), expected.position());
+            QCOMPARE(view.width(), expected.width());
+            QCOMPARE(view.height(), expected.height());
+        }
+    }
+    QCOMPARE(edit.document()->pageCount(), fresh->pageCount());
+}
+
 // What the window shows (painted piecemeal as the text changed) against a fresh rendering.
 QImage shownOnScreen(QWidget *widget)
 {
@@ -83,6 +116,7 @@ private slots:
     void zoomScalesViewNotLayout();
     void pageBreakStartsNewPage();
     void paginationMatchesPrintLayout();
+    void typingKeepsQtLayout();
     void typingRepaintsWhatChanged_data();
     void typingRepaintsWhatChanged();
     void pageLayoutChangeRepaginates();
@@ -201,6 +235,99 @@ void tst_RichEditView::paginationMatchesPrintLayout()
     for (int i = 0; i < 30; ++i)
         QTest::keyClick(m_edit, Qt::Key_Backspace);
     compareWithPrintPagination(*m_edit);
+}
+
+// Typing lays out only the changed paragraph when nothing after it moves: after many edits in
+// paragraphs of every kind the layout is still the one Qt makes from scratch.
+void tst_RichEditView::typingKeepsQtLayout()
+{
+    QTextCursor cursor = m_edit->textCursor();
+    QTextCharFormat large;
+    large.setFontPointSize(20);
+    QTextImageFormat picture;
+    for (int i = 0; i < 72; ++i) {
+        QTextBlockFormat format;
+        switch (i % 8) {
+        case 1:
+            format.setLeftMargin(40);
+            format.setTextIndent(-20);
+            format.setRightMargin(30);
+            break;
+        case 2:
+            format.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+            format.setTopMargin(12);
+            format.setBottomMargin(6);
+            break;
+        case 3:
+            format.setLineHeight(30, QTextBlockFormat::MinimumHeight);
+            break;
+        case 4:
+            format.setLineHeight(18, QTextBlockFormat::FixedHeight);
+            format.setAlignment(Qt::AlignJustify);
+            break;
+        case 5:
+            format.setAlignment(Qt::AlignHCenter);
+            format.setTabPositions({QTextOption::Tab(200, QTextOption::RightTab)});
+            break;
+        case 6:
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            break;
+        default:
+            break;
+        }
+        if (i > 0)
+            cursor.insertBlock(format, QTextCharFormat());
+        else
+            cursor.setBlockFormat(format);
+        cursor.insertText(paragraphs(1).repeated(1 + i % 3));
+        if (i % 5 == 0)
+            cursor.insertText(QStringLiteral(" big words"), large);
+        if (i % 7 == 0) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::green);
+            m_edit->richDocument()->insertPicture(cursor, image, 600, 450);
+        }
+        cursor.insertText(QStringLiteral("\tend"), QTextCharFormat());
+    }
+    QVERIFY2(m_edit->pageCount() > 9, qPrintable(QString::number(m_edit->pageCount())));
+    auto *layout = qobject_cast<EditingLayout *>(m_edit->document()->documentLayout());
+    QVERIFY(layout);
+    const int quickBefore = layout->quickChanges();
+
+    // Words typed and taken back in every paragraph, near the start and the end of each.
+    const int blocks = m_edit->document()->blockCount();
+    for (int n = 0; n < blocks; n += 1 + n % 3) {
+        const QTextBlock block = m_edit->document()->findBlockByNumber(n);
+        for (int offset : {3, block.length() / 2, block.length() - 2}) {
+            QTextCursor at(block);
+            at.setPosition(block.position() + qMax(0, offset));
+            m_edit->setTextCursor(at);
+            QTest::keyClicks(m_edit, QStringLiteral("word "));
+            QTest::keyClick(m_edit, Qt::Key_Backspace);
+            QTest::keyClick(m_edit, Qt::Key_Delete);
+        }
+        if (n % 9 == 4) // a new paragraph moves all that follows
+            QTest::keyClick(m_edit, Qt::Key_Return);
+        // A point in a later paragraph finds that paragraph.
+        const QTextBlock later = m_edit->document()->findBlockByNumber(n + 2);
+        if (later.isValid() && later.length() > 1) {
+            const QRectF box = m_edit->document()->documentLayout()->blockBoundingRect(later);
+            const QTextLine line = later.layout()->lineAt(later.layout()->lineCount() - 1);
+            const QPointF inside(box.left() + line.x() + 2, box.top() + line.y() + 2);
+            const int hit = m_edit->document()->documentLayout()->hitTest(inside, Qt::FuzzyHit);
+            QCOMPARE(m_edit->document()->findBlock(hit).blockNumber(), later.blockNumber());
+        }
+        compareWithFreshLayout(*m_edit);
+        if (QTest::currentTestFailed()) {
+            qWarning("after editing paragraph %d", n);
+            return;
+        }
+    }
+    QVERIFY2(layout->quickChanges() - quickBefore > 200,
+             qPrintable(QString::number(layout->quickChanges() - quickBefore)));
+    compareWithPrintPagination(*m_edit);
+    QTest::qWait(100); // Qt's layout catches up when typing pauses
+    compareWithFreshLayout(*m_edit);
 }
 
 void tst_RichEditView::typingRepaintsWhatChanged_data()
