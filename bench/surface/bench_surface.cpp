@@ -27,6 +27,12 @@ struct Figures
     double worst;
 };
 
+Figures figures(QList<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return {times.at(times.size() / 2), times.at(int(times.size() * 0.95)), times.last()};
+}
+
 Figures measure(int rounds, const std::function<void()> &step)
 {
     QList<double> times;
@@ -36,8 +42,7 @@ Figures measure(int rounds, const std::function<void()> &step)
         step();
         times << timer.nsecsElapsed() / 1e6;
     }
-    std::sort(times.begin(), times.end());
-    return {times.at(times.size() / 2), times.at(int(times.size() * 0.95)), times.last()};
+    return figures(times);
 }
 
 void print(const char *what, const Figures &figures)
@@ -186,6 +191,28 @@ int main(int argc, char **argv)
         repaint(edit);
     };
     print("new paragraph + repaint, middle page", measure(50, enter));
+    placeAt(0);
+    print("new paragraph + repaint, first page", measure(50, enter));
+
+    // The first keystroke in another paragraph: the layout catches up with the last one.
+    QList<double> times;
+    for (int i = 0; i < 50; ++i) {
+        QTextCursor cursor = edit.textCursor();
+        cursor.movePosition(QTextCursor::NextBlock);
+        cursor.movePosition(QTextCursor::EndOfWord);
+        edit.setTextCursor(cursor);
+        QTest::keyClick(&edit, Qt::Key_X); // a paragraph typed in
+        paintPending();
+        cursor.movePosition(QTextCursor::NextBlock);
+        cursor.movePosition(QTextCursor::EndOfWord);
+        edit.setTextCursor(cursor);
+        paintPending();
+        QElapsedTimer timer;
+        timer.start();
+        typeWithPendingPaint();
+        times << timer.nsecsElapsed() / 1e6;
+    }
+    print("first keystroke in the next paragraph, page 1", figures(times));
 
     placeAt(0);
     reports = 0;

@@ -14,6 +14,9 @@ namespace {
 
 // Typing pauses this long before Qt's layout catches up with it.
 constexpr int catchUpDelayMs = 40;
+// Characters between the paragraph typed in and a change below it that are laid out again
+// rather than catching up separately.
+constexpr int combineReach = 4000;
 
 // A line's height, its height for page breaking, where it ends and how far it is raised,
 // computed as Qt's document layout does at a scale of 1.
@@ -79,21 +82,29 @@ void EditingLayout::documentChanged(int from, int oldLength, int length)
     m_blockCount = blocks;
     if (sameBlocks && relayoutInPlace(from, length)) {
         ++m_quickChanges;
-        const QTextBlock block = document()->findBlock(from);
-        m_pendingFrom = block.position();
-        const QTextLayout *layout = block.layout();
+        // Edits in place after the first paragraph typed in leave its position as it is.
+        const int paragraph = document()->findBlock(from).position();
+        m_pendingFrom = m_pendingFrom < 0 ? paragraph : qMin(m_pendingFrom, paragraph);
+        const QTextLayout *layout = document()->findBlock(m_pendingFrom).layout();
         m_pendingReach = layout->position().y() + layout->lineAt(layout->lineCount() - 1).y();
         m_catchUp.start(catchUpDelayMs, this);
-        remember(from);
         return;
     }
     // Qt's layout starts from its bookmark before `from`: those before the paragraph typed in
-    // are still right, those after it are not.
-    if (m_pendingFrom >= 0 && from > m_pendingFrom)
-        catchUp();
+    // are still right, those after it are not. A change close below it is laid out together
+    // with it; for one further away Qt's layout catches up first.
+    if (m_pendingFrom >= 0 && from > m_pendingFrom) {
+        const int gap = from - m_pendingFrom;
+        if (gap <= combineReach) {
+            from = m_pendingFrom;
+            oldLength += gap;
+            length += gap;
+        } else {
+            catchUp();
+        }
+    }
     forgetPending();
     QTextDocumentLayout::documentChanged(from, oldLength, length);
-    remember(from);
 }
 
 // Qt's layout keeps bookmarks (text position and height) every so often down the document to
@@ -140,13 +151,6 @@ void EditingLayout::timerEvent(QTimerEvent *event)
     QTextDocumentLayout::timerEvent(event);
 }
 
-void EditingLayout::remember(int position)
-{
-    const QTextBlock block = document()->findBlock(position);
-    m_blockNumber = block.isValid() ? block.blockNumber() : -1;
-    m_blockFormatIndex = block.isValid() ? block.blockFormatIndex() : -1;
-}
-
 // Lays out the changed paragraph again as Qt's layout would (left to right, no floats, lists,
 // tables or long words) and keeps the result when its lines stand where they stood.
 bool EditingLayout::relayoutInPlace(int from, int length)
@@ -161,7 +165,6 @@ bool EditingLayout::relayoutInPlace(int from, int length)
         return false;
     QTextBlock block = doc->findBlock(from);
     if (!block.isValid() || !block.isVisible() || block.textList()
-        || block.blockNumber() != m_blockNumber || block.blockFormatIndex() != m_blockFormatIndex
         || from + length > block.position() + block.length() - 1
         || block.textDirection() != Qt::LeftToRight)
         return false;

@@ -7,7 +7,7 @@
 // Qt's paged document layout with a shortcut for typing. After any change Qt's layout visits
 // every later paragraph and lays out again each one that straddles a page boundary, so a
 // keystroke costs more the more pages follow it. When a change stays inside one paragraph
-// whose format is unchanged, this layout breaks that paragraph's lines itself, the way Qt's
+// (a change of its format reaches its end), this layout breaks its lines itself, the way Qt's
 // layout does; if every line keeps its place and height nothing after it moves, and the rest
 // of the document is left as it is until typing pauses. Anything else goes to Qt's layout.
 class EditingLayout : public QTextDocumentLayout
@@ -28,13 +28,10 @@ protected:
 
 private:
     bool relayoutInPlace(int from, int length);
-    void remember(int position);
     void catchUp();
     void forgetPending();
 
     int m_blockCount = 0;
-    int m_blockNumber = -1; // the paragraph of the last change and its format then
-    int m_blockFormatIndex = -1;
     int m_quickChanges = 0;
     // The paragraph typed in since Qt's layout last worked: its position and the top of its
     // last line, down to which drawing and hit testing need no catching up.

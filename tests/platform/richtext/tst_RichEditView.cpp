@@ -308,6 +308,17 @@ void tst_RichEditView::typingKeepsQtLayout()
         }
         if (n % 9 == 4) // a new paragraph moves all that follows
             QTest::keyClick(m_edit, Qt::Key_Return);
+        if (n % 5 == 2) { // the spacing around the paragraph changes, then more typing
+            QTextBlockFormat spaced;
+            spaced.setTopMargin(20 + n);
+            spaced.setBottomMargin(n);
+            m_edit->textCursor().mergeBlockFormat(spaced);
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            bold.setFontPointSize(14);
+            m_edit->mergeCurrentCharFormat(bold);
+            QTest::keyClicks(m_edit, QStringLiteral("more"));
+        }
         // A point in a later paragraph finds that paragraph.
         const QTextBlock later = m_edit->document()->findBlockByNumber(n + 2);
         if (later.isValid() && later.length() > 1) {
