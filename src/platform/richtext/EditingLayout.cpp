@@ -77,6 +77,14 @@ EditingLayout::EditingLayout(QTextDocument *document)
 
 void EditingLayout::documentChanged(int from, int oldLength, int length)
 {
+    changeDocument(from, oldLength, length);
+    const QTextBlock block = document()->findBlock(from);
+    m_lastBlock = block.isValid() ? block.blockNumber() : -1;
+    m_lastFormatIndex = block.isValid() ? block.blockFormatIndex() : -1;
+}
+
+void EditingLayout::changeDocument(int from, int oldLength, int length)
+{
     const int blocks = document()->blockCount();
     const bool sameBlocks = blocks == m_blockCount;
     m_blockCount = blocks;
@@ -165,8 +173,15 @@ bool EditingLayout::relayoutInPlace(int from, int length)
         return false;
     QTextBlock block = doc->findBlock(from);
     if (!block.isValid() || !block.isVisible() || block.textList()
-        || from + length > block.position() + block.length() - 1
         || block.textDirection() != Qt::LeftToRight)
+        return false;
+    // A change that reaches the paragraph's end may be a new paragraph format (spacing, page
+    // break): only the same format as at the last change will do.
+    const int end = block.position() + block.length() - 1;
+    if (from + length > end + 1
+        || (from + length == end + 1
+            && (block.blockNumber() != m_lastBlock
+                || block.blockFormatIndex() != m_lastFormatIndex)))
         return false;
     QTextLayout *layout = block.layout();
     const QTextBlockFormat format = block.blockFormat();

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSyntaxHighlighter>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextFrame>
@@ -87,6 +88,23 @@ void compareWithFreshLayout(const RichEdit &edit)
     }
     QCOMPARE(edit.document()->pageCount(), fresh->pageCount());
 }
+
+// Marks every "word" in red, as live spelling marks words: the marks come and go while typing.
+class WordMarker : public QSyntaxHighlighter
+{
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        QTextCharFormat mark;
+        mark.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        mark.setUnderlineColor(Qt::red);
+        for (qsizetype at = text.indexOf(u"word"); at >= 0; at = text.indexOf(u"word", at + 1))
+            setFormat(int(at), 4, mark);
+    }
+};
 
 // What the window shows (painted piecemeal as the text changed) against a fresh rendering.
 QImage shownOnScreen(QWidget *widget)
@@ -292,6 +310,7 @@ void tst_RichEditView::typingKeepsQtLayout()
     QVERIFY2(m_edit->pageCount() > 9, qPrintable(QString::number(m_edit->pageCount())));
     auto *layout = qobject_cast<EditingLayout *>(m_edit->document()->documentLayout());
     QVERIFY(layout);
+    WordMarker marker(m_edit->document());
     const int quickBefore = layout->quickChanges();
 
     // Words typed and taken back in every paragraph, near the start and the end of each.
