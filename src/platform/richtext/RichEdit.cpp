@@ -70,6 +70,35 @@ void RichEdit::saveToFile(const QString &fileName)
     setModified(false);
 }
 
+namespace {
+
+void setPageBreakBefore(QTextCursor &cursor, bool pageBreak)
+{
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setPageBreakPolicy(pageBreak ? QTextFormat::PageBreak_AlwaysBefore
+                                        : QTextFormat::PageBreak_Auto);
+    cursor.setBlockFormat(format);
+}
+
+// Paragraphs split off a paragraph that starts a page inherit its format but must not start
+// pages of their own.
+void insertLines(QTextCursor &cursor, const QString &text)
+{
+    QTextBlock split = cursor.block();
+    const bool startsPage
+            = split.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+    cursor.insertText(text);
+    if (!startsPage)
+        return;
+    for (QTextBlock block = split.next(); block.isValid() && block.position() <= cursor.position();
+         block = block.next()) {
+        QTextCursor inBlock(block);
+        setPageBreakBefore(inBlock, false);
+    }
+}
+
+} // namespace
+
 void RichEdit::insertText(const QString &text)
 {
     QTextCursor cursor = textCursor();
@@ -78,11 +107,9 @@ void RichEdit::insertText(const QString &text)
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         if (i > 0) {
             cursor.insertBlock();
-            QTextBlockFormat format = cursor.blockFormat();
-            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            cursor.setBlockFormat(format);
+            setPageBreakBefore(cursor, true);
         }
-        cursor.insertText(pieces.at(i));
+        insertLines(cursor, pieces.at(i));
     }
     cursor.endEditBlock();
     setTextCursor(cursor);

@@ -229,6 +229,12 @@ void tst_RichEditView::pageBreakStartsNewPage()
     QTest::keyClick(m_edit, Qt::Key_Return);
     QTest::keyClicks(m_edit, QStringLiteral("more"));
     QCOMPARE(m_edit->pageCount(), 2);
+    // Nor do lines inserted after a break, or into the paragraph that starts the page.
+    m_edit->insertText(QStringLiteral("\fThird\nmore\r\nagain"));
+    QCOMPARE(m_edit->pageCount(), 3);
+    m_edit->setTextCursor(QTextCursor(m_edit->document()->findBlock(m_edit->pageStartPosition(2))));
+    m_edit->insertText(QStringLiteral("x\ny"));
+    QCOMPARE(m_edit->pageCount(), 3);
 }
 
 void tst_RichEditView::paginationMatchesPrintLayout()
