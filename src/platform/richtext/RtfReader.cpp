@@ -968,6 +968,17 @@ void Parser::flushText()
     m_text.clear();
 }
 
+// RTF measures tab stops from the margin; the layout measures them from where the first line
+// starts. A stop left of that start comes out negative, so the layout passes over it.
+static QList<QTextOption::Tab> tabsFromLineStart(const ParaProps &p)
+{
+    const double lineStart = RichFormat::twipsToPixels(p.leftIndent + p.firstIndent);
+    QList<QTextOption::Tab> tabs = p.tabs;
+    for (QTextOption::Tab &tab : tabs)
+        tab.position -= lineStart;
+    return tabs;
+}
+
 QTextBlockFormat Parser::blockFormat(const ParaProps &p) const
 {
     using namespace RichFormat;
@@ -990,7 +1001,7 @@ QTextBlockFormat Parser::blockFormat(const ParaProps &p) const
     else if (p.lineSpacing < 0)
         format.setLineHeight(twipsToPixels(-p.lineSpacing), QTextBlockFormat::FixedHeight);
     if (!p.tabs.isEmpty())
-        format.setTabPositions(p.tabs);
+        format.setTabPositions(tabsFromLineStart(p));
     if (p.borderSides) {
         format.setProperty(BorderSides, p.borderSides);
         format.setProperty(BorderWidthTwips, p.borderWidth);

@@ -301,6 +301,8 @@ void Writer::writeParagraphFormat(const QTextBlock &block, bool inTable)
     default:
         break;
     }
+    // The layout measures tab stops from the start of the first line, RTF from the margin.
+    const double lineStart = format.leftMargin() + format.indent() * 40.0 + format.textIndent();
     for (const QTextOption::Tab &tab : format.tabPositions()) {
         if (tab.type == QTextOption::RightTab)
             word("tqr");
@@ -308,7 +310,7 @@ void Writer::writeParagraphFormat(const QTextBlock &block, bool inTable)
             word("tqc");
         else if (tab.type == QTextOption::DelimiterTab)
             word("tqdec");
-        word("tx", pixelsToTwips(tab.position));
+        word("tx", pixelsToTwips(lineStart + tab.position));
     }
     const int sides = format.intProperty(RichFormat::BorderSides);
     static const std::pair<int, const char *> borderWords[] = {{RichFormat::BorderTop, "brdrt"},

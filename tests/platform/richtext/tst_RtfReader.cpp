@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 #include "WmfSample.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QDate>
 #include <QImage>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextTable>
 
 // One small RTF document per feature, checked through the document dump.
@@ -30,6 +32,8 @@ private slots:
     void hostileInputEndsQuickly_data();
     void hostileInputEndsQuickly();
     void wideRowsKeepTheirText();
+    void tabStopsCountFromTheMargin_data();
+    void tabStopsCountFromTheMargin();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 };
 
@@ -462,6 +466,50 @@ void tst_RtfReader::wideRowsKeepTheirText()
     QCOMPARE(table->rows(), 2);
     QCOMPARE(document.toPlainText().count(u'x'), 2000);
     QVERIFY(document.toPlainText().contains(u'y'));
+}
+
+// Twips from the page margin where the laid-out text of the first paragraph reaches `marker`
+// (the character after it), measured against an unindented second paragraph.
+static int twipsFromMarginAfter(const QByteArray &rtf, QChar marker)
+{
+    RichDocument document;
+    RtfReader::read(rtf + "\\par\\pard M\\par}", document);
+    document.setTextWidth(2000);
+    const auto xOf = [&](const QTextBlock &block, int index) {
+        document.documentLayout()->blockBoundingRect(block); // lays the block out
+        const QTextLayout *layout = block.layout();
+        const QTextLine line = layout->lineForTextPosition(index);
+        return layout->position().x() + line.cursorToX(index);
+    };
+    const QTextBlock first = document.firstBlock();
+    const int index = first.text().lastIndexOf(marker);
+    const QTextBlock margin = document.lastBlock();
+    return RichFormat::pixelsToTwips(xOf(first, index + 1) - xOf(margin, 0));
+}
+
+void tst_RtfReader::tabStopsCountFromTheMargin_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<int>("expectedTwips");
+
+    QTest::newRow("no indent") << QByteArray(R"({\rtf1\tx2880 A\tab X)") << 2880;
+    QTest::newRow("indented") << QByteArray(R"({\rtf1\li1440\tx2880 A\tab X)") << 2880;
+    QTest::newRow("indent after the stop") << QByteArray(R"({\rtf1\tx2880\li1440 A\tab X)") << 2880;
+    QTest::newRow("second stop") << QByteArray(R"({\rtf1\li720\tx1440\tx4320 A\tab B\tab X)")
+                                 << 4320;
+    QTest::newRow("hanging first line")
+            << QByteArray(R"({\rtf1\li1440\fi-1440\tx720 1.\tab X)") << 720;
+    QTest::newRow("first-line indent")
+            << QByteArray(R"({\rtf1\li720\fi720\tx2880 A\tab X)") << 2880;
+    QTest::newRow("stop left of indent ignored")
+            << QByteArray(R"({\rtf1\li1440\tx720\tx2880 A\tab X)") << 2880;
+}
+
+void tst_RtfReader::tabStopsCountFromTheMargin()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(int, expectedTwips);
+    QCOMPARE(twipsFromMarginAfter(rtf, u'\t'), expectedTwips);
 }
 
 QTEST_MAIN(tst_RtfReader)

@@ -26,6 +26,8 @@ private slots:
     void metafileKeepsItsBytes();
     void htmlRoundTrip();
     void textRoundTrip();
+    void tabStopsStayOnTheMargin_data();
+    void tabStopsStayOnTheMargin();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 };
 
@@ -272,6 +274,41 @@ void tst_RtfWriter::textRoundTrip()
     // Old files in Windows-1252 still read.
     DocumentIO::load(back, "caf\xe9", DocumentIO::Format::Ansi);
     QCOMPARE(back.toPlainText(), u"café"_qs);
+}
+
+void tst_RtfWriter::tabStopsStayOnTheMargin_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QByteArray>("stops");
+
+    QTest::newRow("indented") << QByteArray(R"({\rtf1\li1440\tx2880 a\par})")
+                              << QByteArray(R"(\tx2880 )");
+    QTest::newRow("hanging, kinds kept")
+            << QByteArray(R"({\rtf1\li1440\fi-1440\tx720\tqr\tx5000 1.\par})")
+            << QByteArray(R"(\tx720\tqr\tx5000 )");
+    QTest::newRow("first-line indent")
+            << QByteArray(R"({\rtf1\li720\fi360\tqc\tx3000\tqdec\tx6001 a\par})")
+            << QByteArray(R"(\tqc\tx3000\tqdec\tx6001 )");
+    QTest::newRow("stop left of the indent") << QByteArray(R"({\rtf1\li2000\tx500\tx2500 a\par})")
+                                             << QByteArray(R"(\tx500\tx2500 )");
+}
+
+// Stops read from RTF are written back where they stood, and keep their place on every
+// further round trip.
+void tst_RtfWriter::tabStopsStayOnTheMargin()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QByteArray, stops);
+    RichDocument first;
+    RtfReader::read(rtf, first);
+    const QByteArray written = RtfWriter::write(first);
+    QVERIFY2(written.contains(stops), written.constData());
+
+    RichDocument second;
+    RtfReader::read(written, second);
+    QCOMPARE(second.firstBlock().blockFormat().tabPositions(),
+             first.firstBlock().blockFormat().tabPositions());
+    QCOMPARE(RtfWriter::write(second), written);
 }
 
 QTEST_MAIN(tst_RtfWriter)
