@@ -72,6 +72,12 @@ QTextOption::TabType nextTabKind(QTextOption::TabType kind)
     return QTextOption::LeftTab;
 }
 
+// Tab stops are measured from where the paragraph's first line starts, as the layout does.
+double firstLineStart(const QTextBlockFormat &format)
+{
+    return format.leftMargin() + format.textIndent();
+}
+
 // Decimal stops align on the point, as the RTF reader reads them.
 QTextOption::Tab tabStop(double position, QTextOption::TabType kind)
 {
@@ -168,7 +174,7 @@ QList<int> RichRuler::tabStopsTwips() const
     QList<int> stops;
     const QTextBlockFormat format = currentFormat();
     for (const QTextOption::Tab &tab : format.tabPositions())
-        stops << RichFormat::pixelsToTwips(format.leftMargin() + tab.position);
+        stops << RichFormat::pixelsToTwips(firstLineStart(format) + tab.position);
     return stops;
 }
 
@@ -418,7 +424,7 @@ void RichRuler::applyDrag(double x, bool removeTab)
         if (m_dragTab >= 0 && m_dragTab < tabs.size())
             kind = tabs.takeAt(m_dragTab).type;
         if (!removeTab)
-            tabs.append(tabStop(RichFormat::twipsToPixels(twips) - current.leftMargin(), kind));
+            tabs.append(tabStop(RichFormat::twipsToPixels(twips) - firstLineStart(current), kind));
         std::sort(
                 tabs.begin(), tabs.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) {
                     return a.position < b.position;
@@ -429,7 +435,36 @@ void RichRuler::applyDrag(double x, bool removeTab)
     case Marker::None:
         return;
     }
-    QTextCursor cursor = m_editor->textCursor();
     m_editor->setPendingUndoKind(UndoKinds::ParagraphModification);
-    cursor.mergeBlockFormat(change);
+    mergeKeepingTabStops(m_editor->textCursor(), change);
+}
+
+void RichRuler::mergeKeepingTabStops(QTextCursor cursor, const QTextBlockFormat &change)
+{
+    if (change.hasProperty(QTextFormat::TabPositions)
+        || (!change.hasProperty(QTextFormat::BlockLeftMargin)
+            && !change.hasProperty(QTextFormat::TextIndent))) {
+        cursor.mergeBlockFormat(change);
+        return;
+    }
+    const QTextDocument *document = cursor.document();
+    const QTextBlock last = document->findBlock(cursor.selectionEnd());
+    cursor.beginEditBlock();
+    for (QTextBlock block = document->findBlock(cursor.selectionStart()); block.isValid();
+         block = block.next()) {
+        const QTextBlockFormat before = block.blockFormat();
+        QTextBlockFormat after = before;
+        after.merge(change);
+        const double shift = firstLineStart(after) - firstLineStart(before);
+        QList<QTextOption::Tab> tabs = before.tabPositions();
+        for (QTextOption::Tab &tab : tabs)
+            tab.position -= shift;
+        QTextBlockFormat blockChange = change;
+        if (!tabs.isEmpty())
+            blockChange.setTabPositions(tabs);
+        QTextCursor(block).mergeBlockFormat(blockChange);
+        if (block == last)
+            break;
+    }
+    cursor.endEditBlock();
 }

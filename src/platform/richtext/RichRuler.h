@@ -6,6 +6,7 @@
 
 class RichEdit;
 class QTextBlockFormat;
+class QTextCursor;
 
 // The ruler above the editing control: inches or centimetres counted from the left margin,
 // the page margins, and the current paragraph's indents and tab stops. Dragging a marker
@@ -46,6 +47,10 @@ public:
     double twipsForX(double x) const;
 
     QSize sizeHint() const override;
+
+    // Merges a paragraph format change into the selected paragraphs. A change of indent moves
+    // each paragraph's tab stops with it, so that they keep their place on the page.
+    static void mergeKeepingTabStops(QTextCursor cursor, const QTextBlockFormat &change);
 
 protected:
     bool event(QEvent *event) override;
