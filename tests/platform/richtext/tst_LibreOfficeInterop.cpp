@@ -28,6 +28,7 @@ private slots:
     void ourFormattingInLibreOffice();
     void ourPageInLibreOffice();
     void libreOfficeLetterReadsHere();
+    void ourTabStopsInLibreOffice();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 
 private:
@@ -94,6 +95,23 @@ static void writeOurLetter(const QString &fileName)
     TestEnvironment::writeFile(fileName, RtfWriter::write(document));
 }
 
+// A paragraph 1440 twips in, its first line 360 further, with "X" after a tab whose stop is
+// 2880 twips from the margin as this program's layout places it.
+static void writeOurTabs(const QString &fileName)
+{
+    RichDocument document;
+    document.setPageLayout(PageLayout{11906, 16838, 1417, 1134, 1134, 1134, 720, 720});
+    QTextBlockFormat indented;
+    indented.setLeftMargin(RichFormat::twipsToPixels(1440));
+    indented.setTextIndent(RichFormat::twipsToPixels(360));
+    indented.setTabPositions(
+            {QTextOption::Tab(RichFormat::twipsToPixels(2880 - 1800), QTextOption::LeftTab)});
+    QTextCursor cursor(&document);
+    cursor.setBlockFormat(indented);
+    cursor.insertText(u"A\tX"_qs);
+    TestEnvironment::writeFile(fileName, RtfWriter::write(document));
+}
+
 void tst_LibreOfficeInterop::convert(const QString &filter,
                                      const QString &outDir,
                                      const QStringList &files)
@@ -128,6 +146,8 @@ void tst_LibreOfficeInterop::initTestCase()
             m_dir.filePath(u"txt"_qs),
             {m_dir.filePath(u"our-letter.rtf"_qs)});
     convert(u"html"_qs, m_dir.filePath(u"html"_qs), {m_dir.filePath(u"our-letter.rtf"_qs)});
+    writeOurTabs(m_dir.filePath(u"our-tabs.rtf"_qs));
+    convert(u"pdf"_qs, m_dir.filePath(u"pdf"_qs), {m_dir.filePath(u"our-tabs.rtf"_qs)});
 }
 
 void tst_LibreOfficeInterop::ourTextInLibreOffice()
@@ -215,6 +235,25 @@ void tst_LibreOfficeInterop::libreOfficeLetterReadsHere()
     QCOMPARE(runWith(1, u"red"_qs)[u"color"_qs].toString(), u"#ff0000"_qs);
     QCOMPARE(runWith(1, u"roses"_qs)[u"background"_qs].toString(), u"#ffff00"_qs);
     QVERIFY(!runWith(1, u"Thank you for the "_qs)[u"bold"_qs].toBool());
+}
+
+void tst_LibreOfficeInterop::ourTabStopsInLibreOffice()
+{
+    // Where Writer prints each word, from poppler's word boxes (points from the paper's edge).
+    const QString pdftotext = QStandardPaths::findExecutable(u"pdftotext"_qs);
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed.");
+    QProcess boxes;
+    boxes.start(pdftotext, {u"-bbox"_qs, m_dir.filePath(u"pdf/our-tabs.pdf"_qs), u"-"_qs});
+    QVERIFY(boxes.waitForFinished(30000));
+    const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
+    const auto twipsFromMargin = [&](const QString &word) {
+        const QRegularExpression box(u"<word xMin=\"([0-9.]+)\"[^>]*>"_qs + word + u"</word>"_qs);
+        const QRegularExpressionMatch match = box.match(html);
+        return match.hasMatch() ? qRound(match.captured(1).toDouble() * 20) - 1417 : -1;
+    };
+    QVERIFY2(qAbs(twipsFromMargin(u"A"_qs) - 1800) <= 20, qPrintable(html));
+    QVERIFY2(qAbs(twipsFromMargin(u"X"_qs) - 2880) <= 20, qPrintable(html));
 }
 
 QTEST_MAIN(tst_LibreOfficeInterop)
