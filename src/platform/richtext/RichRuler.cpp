@@ -78,6 +78,13 @@ double firstLineStart(const QTextBlockFormat &format)
     return format.leftMargin() + format.textIndent();
 }
 
+// The stop a hanging first line tabs to: a left stop on the left indent.
+bool isHangingIndentStop(const QTextOption::Tab &tab, const QTextBlockFormat &format)
+{
+    return format.textIndent() < 0 && tab.type == QTextOption::LeftTab
+           && tab.position == -format.textIndent();
+}
+
 // Decimal stops align on the point, as the RTF reader reads them.
 QTextOption::Tab tabStop(double position, QTextOption::TabType kind)
 {
@@ -457,8 +464,12 @@ void RichRuler::mergeKeepingTabStops(QTextCursor cursor, const QTextBlockFormat 
         after.merge(change);
         const double shift = firstLineStart(after) - firstLineStart(before);
         QList<QTextOption::Tab> tabs = before.tabPositions();
-        for (QTextOption::Tab &tab : tabs)
-            tab.position -= shift;
+        for (QTextOption::Tab &tab : tabs) {
+            if (isHangingIndentStop(tab, before) && after.textIndent() < 0)
+                tab.position = -after.textIndent(); // stays on the left indent
+            else
+                tab.position -= shift;
+        }
         QTextBlockFormat blockChange = change;
         if (!tabs.isEmpty())
             blockChange.setTabPositions(tabs);

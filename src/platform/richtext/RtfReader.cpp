@@ -969,11 +969,22 @@ void Parser::flushText()
 }
 
 // RTF measures tab stops from the margin; the layout measures them from where the first line
-// starts. A stop left of that start comes out negative, so the layout passes over it.
+// starts. A stop left of that start comes out negative, so the layout passes over it. A hanging
+// first line also tabs to the left indent, as word processors do: that stop is made explicit.
 static QList<QTextOption::Tab> tabsFromLineStart(const ParaProps &p)
 {
-    const double lineStart = RichFormat::twipsToPixels(p.leftIndent + p.firstIndent);
     QList<QTextOption::Tab> tabs = p.tabs;
+    const auto indentStop = [&](const QTextOption::Tab &tab) {
+        return tab.position >= RichFormat::twipsToPixels(p.leftIndent);
+    };
+    if (p.firstIndent < 0) {
+        const auto at = std::find_if(tabs.begin(), tabs.end(), indentStop);
+        if (at == tabs.end() || at->position != RichFormat::twipsToPixels(p.leftIndent))
+            tabs.insert(at,
+                        QTextOption::Tab(RichFormat::twipsToPixels(p.leftIndent),
+                                         QTextOption::LeftTab));
+    }
+    const double lineStart = RichFormat::twipsToPixels(p.leftIndent + p.firstIndent);
     for (QTextOption::Tab &tab : tabs)
         tab.position -= lineStart;
     return tabs;
@@ -1000,7 +1011,7 @@ QTextBlockFormat Parser::blockFormat(const ParaProps &p) const
         format.setLineHeight(twipsToPixels(p.lineSpacing), QTextBlockFormat::MinimumHeight);
     else if (p.lineSpacing < 0)
         format.setLineHeight(twipsToPixels(-p.lineSpacing), QTextBlockFormat::FixedHeight);
-    if (!p.tabs.isEmpty())
+    if (!p.tabs.isEmpty() || p.firstIndent < 0)
         format.setTabPositions(tabsFromLineStart(p));
     if (p.borderSides) {
         format.setProperty(BorderSides, p.borderSides);

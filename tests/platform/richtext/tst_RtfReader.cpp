@@ -499,6 +499,10 @@ void tst_RtfReader::tabStopsCountFromTheMargin_data()
                                  << 4320;
     QTest::newRow("hanging first line")
             << QByteArray(R"({\rtf1\li1440\fi-1440\tx720 1.\tab X)") << 720;
+    QTest::newRow("hanging first line tabs to the indent")
+            << QByteArray(R"({\rtf1\li1440\fi-1440 1.\tab X)") << 1440;
+    QTest::newRow("then to the next stop")
+            << QByteArray(R"({\rtf1\li720\fi-360\tx2880 1.\tab B\tab X)") << 2880;
     QTest::newRow("first-line indent")
             << QByteArray(R"({\rtf1\li720\fi720\tx2880 A\tab X)") << 2880;
     QTest::newRow("stop left of indent ignored")

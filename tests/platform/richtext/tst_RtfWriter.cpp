@@ -285,7 +285,7 @@ void tst_RtfWriter::tabStopsStayOnTheMargin_data()
                               << QByteArray(R"(\tx2880 )");
     QTest::newRow("hanging, kinds kept")
             << QByteArray(R"({\rtf1\li1440\fi-1440\tx720\tqr\tx5000 1.\par})")
-            << QByteArray(R"(\tx720\tqr\tx5000 )");
+            << QByteArray(R"(\tx720\tx1440\tqr\tx5000 )"); // the indent's own stop written
     QTest::newRow("first-line indent")
             << QByteArray(R"({\rtf1\li720\fi360\tqc\tx3000\tqdec\tx6001 a\par})")
             << QByteArray(R"(\tqc\tx3000\tqdec\tx6001 )");

@@ -273,47 +273,48 @@ void tst_Ruler::tabKindMarkersDiffer()
     }
 }
 
-// Twips from the margin where the text after the first tab of the paragraph stands.
+// Twips from the margin where the text after the last tab of the paragraph stands.
 static int twipsAfterTab(const QTextBlock &block, const QTextBlock &unindented)
 {
     const auto xOf = [](const QTextBlock &b, int index) {
         const QTextLayout *layout = b.layout();
         return layout->position().x() + layout->lineForTextPosition(index).cursorToX(index);
     };
-    return RichFormat::pixelsToTwips(xOf(block, int(block.text().indexOf(u'\t')) + 1)
+    return RichFormat::pixelsToTwips(xOf(block, int(block.text().lastIndexOf(u'\t')) + 1)
                                      - xOf(unindented, 0));
 }
 
-// The marker shows where the text after the tab lands; moving the indents leaves it there.
+// The marker shows where the text after the tab lands; moving the indents leaves it there. The
+// hanging line's stop on the left indent moves with the indent.
 void tst_Ruler::tabStopsStayPutInIndentedParagraphs()
 {
     DocumentIO::load(*m_edit->richDocument(),
-                     R"({\rtf1\li1440\fi-720\tx2880 a\tab b\par\pard c\par})",
+                     R"({\rtf1\li1440\fi-720\tx2880 a\tab b\tab c\par\pard d\par})",
                      DocumentIO::Format::Rtf);
     m_edit->moveCursor(QTextCursor::Start);
     const QTextBlock block = m_edit->document()->firstBlock();
     const QTextBlock unindented = block.next();
-    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>{2880});
+    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>({1440, 2880}));
     QCOMPARE(twipsAfterTab(block, unindented), 2880);
 
     const double lower = m_ruler->height() - 8;
     drag(m_ruler->xForTwips(1440), lower, m_ruler->xForTwips(2160), lower);
     QCOMPARE(m_ruler->leftIndentTwips(), 2160);
-    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>{2880});
+    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>({2160, 2880}));
     QCOMPARE(twipsAfterTab(block, unindented), 2880);
 
     drag(m_ruler->xForTwips(1440), 5, m_ruler->xForTwips(360), 5);
     QCOMPARE(m_ruler->firstLineIndentTwips(), 360);
-    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>{2880});
+    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>({2160, 2880}));
     QCOMPARE(twipsAfterTab(block, unindented), 2880);
 
     const double middle = m_ruler->height() / 2.0 + 2;
     drag(m_ruler->xForTwips(2880), middle, m_ruler->xForTwips(4320), middle);
-    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>{4320});
+    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>({2160, 4320}));
     QCOMPARE(twipsAfterTab(block, unindented), 4320);
     const QByteArray rtf = DocumentIO::save(*m_edit->richDocument(), DocumentIO::Format::Rtf);
     QVERIFY2(rtf.contains("\\li2160\\fi-1800"), rtf.constData());
-    QVERIFY2(rtf.contains("\\tx4320 "), rtf.constData());
+    QVERIFY2(rtf.contains("\\tx2160\\tx4320 "), rtf.constData());
 
     // Undone, the indents and the stops go back together.
     for (int i = 0; i < 3 && block.blockFormat().leftMargin() != RichFormat::twipsToPixels(1440);
