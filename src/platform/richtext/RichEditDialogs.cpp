@@ -4,6 +4,7 @@
 #include "ParagraphDialog.h"
 #include "RichEdit.h"
 #include "RichEditViewState.h"
+#include "RichRuler.h"
 #include "UndoKinds.h"
 
 #include <QTextBlock>
@@ -31,7 +32,7 @@ void mergeIntoSelectedParagraphs(RichEdit *editor, const QTextBlockFormat &forma
 {
     QTextCursor cursor = editor->textCursor();
     editor->setPendingUndoKind(UndoKinds::ParagraphModification);
-    cursor.mergeBlockFormat(format);
+    RichRuler::mergeKeepingTabStops(cursor, format);
     editor->setTextCursor(cursor);
 }
 

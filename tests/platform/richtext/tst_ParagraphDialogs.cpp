@@ -32,6 +32,7 @@ private slots:
     void paragraphShownInUnit();
     void paragraphAppliedWhenConfirmed();
     void paragraphCancelChangesNothing();
+    void indentChangeKeepsTabStopsOnThePage();
     void bordersAppliedToSelectedParagraphs();
     void finalCheck();
 
@@ -132,6 +133,30 @@ void tst_ParagraphDialogs::paragraphCancelChangesNothing()
     m_edit->showParagraphDialog();
     QCOMPARE(m_edit->document()->firstBlock().blockFormat().leftMargin(), 0.0);
     QVERIFY(!m_edit->isModified());
+}
+
+void tst_ParagraphDialogs::indentChangeKeepsTabStopsOnThePage()
+{
+    QTextBlockFormat format;
+    format.setTabPositions(
+            {QTextOption::Tab(RichFormat::twipsToPixels(2880), QTextOption::LeftTab)});
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.setBlockFormat(format);
+    cursor.insertText(QStringLiteral("A\tB"));
+    const auto afterTabX = [this] {
+        QTextCursor atB(m_edit->document()->firstBlock());
+        atB.setPosition(atB.position() + 2);
+        return m_edit->cursorRect(atB).x();
+    };
+    const int before = afterTabX();
+    onNextModal([](QWidget *dialog) {
+        spin(dialog, "edLeftIndent")->setValue(0.5);
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+    m_edit->showParagraphDialog();
+    QCOMPARE(RichFormat::pixelsToTwips(m_edit->document()->firstBlock().blockFormat().leftMargin()),
+             720);
+    QVERIFY(qAbs(afterTabX() - before) <= 1);
 }
 
 void tst_ParagraphDialogs::bordersAppliedToSelectedParagraphs()
