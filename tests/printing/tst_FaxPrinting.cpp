@@ -3,6 +3,7 @@
 #include "MemoFrm.h"
 #include "ModalDriver.h"
 #include "PdfWords.h"
+#include "PrintingFixture.h"
 #include "RichEdit.h"
 #include "TestEnvironment.h"
 #include "TpgNum.h"
@@ -68,38 +69,23 @@ private slots:
     void previewToolBarRunsPrinterSetup();
 
 private:
-    void typePages(int pages);
     QStringList pdfsOf(const QString &queue) const;
     // Waits for one more PDF than `before` in the queue's folder and reads its words; none
     // when no PDF came.
     QList<PdfWord> nextPdf(const QString &queue, int before) const;
     QString settingsText() const;
     std::unique_ptr<TestEnvironment> m_environment;
-    QString m_cups;
+    PrivateCups m_cups{"scriblet-fax-cups"};
 };
 
 void tst_FaxPrinting::initTestCase()
 {
-    m_cups = QDir::tempPath() + "/scriblet-fax-cups-"
-             + QString::number(QCoreApplication::applicationPid());
-    QProcess fixture;
-    fixture.start(TestEnvironment::sourceDir() + "tests/printing/cups-fixture", {"start", m_cups});
-    QVERIFY(fixture.waitForFinished(30000));
-    const QString output = QString::fromUtf8(fixture.readAllStandardOutput());
-    if (fixture.exitCode() != 0 || !output.contains("CUPS_SERVER=")) {
-        m_cups.clear();
+    if (!m_cups.start())
         QSKIP("the private CUPS daemon could not be started here");
-    }
-    qputenv("CUPS_SERVER", (m_cups + "/run/cups.sock").toLocal8Bit());
 }
 
 void tst_FaxPrinting::cleanupTestCase()
 {
-    if (!m_cups.isEmpty()) {
-        QProcess::execute(TestEnvironment::sourceDir() + "tests/printing/cups-fixture",
-                          {"stop", m_cups});
-        QDir(m_cups).removeRecursively();
-    }
     QVERIFY(noVisibleTopLevelWindows());
 }
 
@@ -120,19 +106,9 @@ void tst_FaxPrinting::cleanup()
     m_environment.reset();
 }
 
-void tst_FaxPrinting::typePages(int pages)
-{
-    for (int page = 1; page <= pages; ++page) {
-        if (page > 1)
-            MemoForm->WPRichText1->insertText(QString(QChar(12)));
-        MemoForm->WPRichText1->insertText(QString("Body%1 of the letter").arg(page));
-    }
-    QTRY_COMPARE(MemoForm->WPRichText1->pageCount(), pages);
-}
-
 QStringList tst_FaxPrinting::pdfsOf(const QString &queue) const
 {
-    return QDir(m_cups + "/out/" + queue).entryList({"*.pdf"}, QDir::Files, QDir::Time);
+    return QDir(m_cups.outFolder(queue)).entryList({"*.pdf"}, QDir::Files, QDir::Time);
 }
 
 QList<PdfWord> tst_FaxPrinting::nextPdf(const QString &queue, int before) const
@@ -140,7 +116,7 @@ QList<PdfWord> tst_FaxPrinting::nextPdf(const QString &queue, int before) const
     if (!QTest::qWaitFor([&] { return pdfsOf(queue).size() > before; }, 30000))
         return {};
     QTest::qWait(500); // the backend finishes writing
-    return readPdfWords(m_cups + "/out/" + queue + "/" + pdfsOf(queue).first());
+    return readPdfWords(m_cups.outFolder(queue) + "/" + pdfsOf(queue).first());
 }
 
 QString tst_FaxPrinting::settingsText() const
@@ -150,7 +126,7 @@ QString tst_FaxPrinting::settingsText() const
 
 void tst_FaxPrinting::closingTheDriverWindowPrintsNothing()
 {
-    typePages(1);
+    typeLetterPages(1);
     QStringList listed;
     QString current = "?";
     QString message;
@@ -183,7 +159,7 @@ void tst_FaxPrinting::closingTheDriverWindowPrintsNothing()
 
 void tst_FaxPrinting::confirmedDriverIsStoredAndReceivesTheFax()
 {
-    typePages(3);
+    typeLetterPages(3);
     EnsurePgNumInfo();
     PgNumInfo->PrintPageNumbers = true; // footer, centred, from page 2
     MemoForm->Printer().setPrinterName("ScribletLetters");
@@ -258,7 +234,7 @@ void tst_FaxPrinting::storedDriverChoosesTheQueue()
     QFETCH(QString, stored);
     QFETCH(QString, selectedBefore);
     QFETCH(QString, receivingQueue);
-    typePages(1);
+    typeLetterPages(1);
     MemoForm->FaxDriverName = stored;
     MemoForm->Printer().setPrinterName(selectedBefore);
     const int faxesBefore = pdfsOf("ScribletFax").size();

@@ -5,6 +5,7 @@
 #include "ModalDriver.h"
 #include "PagePropertiesDialog.h"
 #include "PdfWords.h"
+#include "PrintingFixture.h"
 #include "RichEdit.h"
 #include "TestEnvironment.h"
 #include "TpgNum.h"
@@ -61,32 +62,17 @@ private slots:
     void pageSetupChangesPaperAndMargins();
 
 private:
-    void typePages(int pages);
     std::unique_ptr<TestEnvironment> m_environment;
-    QString m_cups;
+    PrivateCups m_cups{"scriblet-cups"};
 };
 
 void tst_PrintCommand::initTestCase()
 {
-    m_cups = QDir::tempPath() + "/scriblet-cups-"
-             + QString::number(QCoreApplication::applicationPid());
-    QProcess fixture;
-    fixture.start(TestEnvironment::sourceDir() + "tests/printing/cups-fixture", {"start", m_cups});
-    QVERIFY(fixture.waitForFinished(30000));
-    const QString output = QString::fromUtf8(fixture.readAllStandardOutput());
-    if (fixture.exitCode() != 0 || !output.contains("CUPS_SERVER="))
-        m_cups.clear();
-    else
-        qputenv("CUPS_SERVER", (m_cups + "/run/cups.sock").toLocal8Bit());
+    m_cups.start(); // the CUPS test skips without it
 }
 
 void tst_PrintCommand::cleanupTestCase()
 {
-    if (!m_cups.isEmpty()) {
-        QProcess::execute(TestEnvironment::sourceDir() + "tests/printing/cups-fixture",
-                          {"stop", m_cups});
-        QDir(m_cups).removeRecursively();
-    }
     QVERIFY(noVisibleTopLevelWindows());
 }
 
@@ -107,19 +93,9 @@ void tst_PrintCommand::cleanup()
     m_environment.reset();
 }
 
-void tst_PrintCommand::typePages(int pages)
-{
-    for (int page = 1; page <= pages; ++page) {
-        if (page > 1)
-            MemoForm->WPRichText1->insertText(QString(QChar(12)));
-        MemoForm->WPRichText1->insertText(QString("Body%1 of the letter").arg(page));
-    }
-    QTRY_COMPARE(MemoForm->WPRichText1->pageCount(), pages);
-}
-
 void tst_PrintCommand::printsPagesWithNumbersFromPageTwo()
 {
-    typePages(3);
+    typeLetterPages(3);
     EnsurePgNumInfo();
     PgNumInfo->PrintPageNumbers = true;
     const QString pdf = m_environment->home() + "/letter.pdf";
@@ -137,7 +113,7 @@ void tst_PrintCommand::printsPagesWithNumbersFromPageTwo()
 
 void tst_PrintCommand::pageRangeKeepsRealNumbers()
 {
-    typePages(4);
+    typeLetterPages(4);
     EnsurePgNumInfo();
     PgNumInfo->PrintPageNumbers = true;
     const QString pdf = m_environment->home() + "/range.pdf";
@@ -153,7 +129,7 @@ void tst_PrintCommand::pageRangeKeepsRealNumbers()
 
 void tst_PrintCommand::cancelledPrintDialogPrintsNothing()
 {
-    typePages(2);
+    typeLetterPages(2);
     FreePgNumInfo();
     int rangeEnd = 0;
     ModalDriver::onNextModal([&](QWidget *dialog) {
@@ -168,9 +144,9 @@ void tst_PrintCommand::cancelledPrintDialogPrintsNothing()
 
 void tst_PrintCommand::printsToACupsQueue()
 {
-    if (m_cups.isEmpty())
+    if (!m_cups.isRunning())
         QSKIP("the private CUPS daemon could not be started here");
-    typePages(3);
+    typeLetterPages(3);
     EnsurePgNumInfo();
     PgNumInfo->PrintPageNumbers = true;
     PgNumInfo->HeaderFooter = 0;
@@ -178,7 +154,7 @@ void tst_PrintCommand::printsToACupsQueue()
     printer.setPrinterName("ScribletLetters");
     QCOMPARE(printer.printerName(), QString("ScribletLetters"));
     MemoForm->PrintDocument(printer, 0, 0);
-    const QDir out(m_cups + "/out/ScribletLetters");
+    const QDir out(m_cups.outFolder("ScribletLetters"));
     QTRY_VERIFY_WITH_TIMEOUT(!out.entryList({"*.pdf"}).isEmpty(), 30000);
     QTest::qWait(500); // the backend finishes writing
     const QList<PdfWord> words = readPdfWords(out.filePath(out.entryList({"*.pdf"}).first()));

@@ -1,6 +1,7 @@
 #include "EditorStart.h"
 #include "MemoFrm.h"
 #include "ModalDriver.h"
+#include "PrintingFixture.h"
 #include "RichEdit.h"
 #include "RichPreview.h"
 #include "TestEnvironment.h"
@@ -61,7 +62,6 @@ private slots:
     void stretchModesFitTheControl();
 
 private:
-    void typePages(int pages);
     // Opens the preview through its tool button and runs the checks inside; closes it after.
     void inPreview(const std::function<void(QDialog *)> &checks);
     std::unique_ptr<TestEnvironment> m_environment;
@@ -89,16 +89,6 @@ void tst_PrintPreview::cleanupTestCase()
     QVERIFY(noVisibleTopLevelWindows());
 }
 
-void tst_PrintPreview::typePages(int pages)
-{
-    for (int page = 1; page <= pages; ++page) {
-        if (page > 1)
-            MemoForm->WPRichText1->insertText(QString(QChar(12)));
-        MemoForm->WPRichText1->insertText(QString("Body%1 of the letter").arg(page));
-    }
-    QTRY_COMPARE(MemoForm->WPRichText1->pageCount(), pages);
-}
-
 void tst_PrintPreview::inPreview(const std::function<void(QDialog *)> &checks)
 {
     bool shown = false;
@@ -118,7 +108,7 @@ void tst_PrintPreview::inPreview(const std::function<void(QDialog *)> &checks)
 
 void tst_PrintPreview::toolBarPagesAndZooms()
 {
-    typePages(3);
+    typeLetterPages(3);
     inPreview([](QDialog *form) {
         QCOMPARE(form->windowTitle(), QString("Print Preview"));
         QCOMPARE(form->size(), QSize(440, 460));
@@ -156,7 +146,7 @@ void tst_PrintPreview::toolBarPagesAndZooms()
 
 void tst_PrintPreview::smallSheetCentredLargeSheetScrolls()
 {
-    typePages(1);
+    typeLetterPages(1);
     inPreview([](QDialog *form) {
         auto *box = form->findChild<QScrollArea *>("ScrollBox1");
         RichPreview *preview = previewOf(form);
@@ -203,7 +193,7 @@ void tst_PrintPreview::wrapToWindowRestoredAfterPreview()
 
 void tst_PrintPreview::previewShowsPageNumbers()
 {
-    typePages(2);
+    typeLetterPages(2);
     EnsurePgNumInfo();
     PgNumInfo->PrintPageNumbers = true; // footer, centred, from page 2
     inPreview([](QDialog *form) {
@@ -237,7 +227,7 @@ void tst_PrintPreview::previewShowsPageNumbers()
 
 void tst_PrintPreview::followsTheDocumentWhileOpen()
 {
-    typePages(1);
+    typeLetterPages(1);
     inPreview([](QDialog *form) {
         RichPreview *preview = previewOf(form);
         QCOMPARE(preview->pageCount(), 1);
@@ -250,7 +240,7 @@ void tst_PrintPreview::followsTheDocumentWhileOpen()
 
 void tst_PrintPreview::printButtonOpensThePrintDialog()
 {
-    typePages(2);
+    typeLetterPages(2);
     QString printDialog;
     int lastPage = 0;
     inPreview([&](QDialog *form) {
