@@ -22,6 +22,14 @@ static void putReference(unsigned char *record, size_t offset, const char *text)
     memcpy(record + offset, &reference, sizeof(reference));
 }
 
+static void freeReference(const unsigned char *record, size_t offset)
+{
+    const char *reference;
+    memcpy(&reference, record + offset, sizeof(reference));
+    if (reference)
+        free((char *)reference - sizeof(int32_t));
+}
+
 void callWithForeignRecord(Entry entry,
                            const char *const lines[10],
                            uint8_t mode,
@@ -35,4 +43,7 @@ void callWithForeignRecord(Entry entry,
     record[15 * ref] = mode;
     putReference(record, 16 * ref, startText);
     entry(record);
+    for (size_t i = 0; i < 10; ++i)
+        freeReference(record, i * ref);
+    freeReference(record, 16 * ref);
 }
