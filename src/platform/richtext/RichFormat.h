@@ -34,4 +34,11 @@ inline int pixelsToTwips(double pixels)
     return int(qRound64(pixels * 15.0));
 }
 
+// Where the layout measures a paragraph's tab stops from: the start of its first line (RTF
+// measures them from the margin). Indent levels are 40 pixels each, the document's default.
+inline double tabOrigin(const QTextBlockFormat &format)
+{
+    return format.leftMargin() + format.indent() * 40.0 + format.textIndent();
+}
+
 } // namespace RichFormat

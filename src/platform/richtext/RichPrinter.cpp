@@ -87,8 +87,6 @@ void RichPrinter::drawPage(QPainter &painter,
         PageGeometry::drawParagraphBorders(painter, document, clip);
     painter.restore();
 
-    if (!options.bands)
-        return;
     const Bands bands = bandsOf(pages.pageLayout(), scale);
     painter.save();
     painter.setBrush(Qt::white);

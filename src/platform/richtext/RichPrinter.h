@@ -45,7 +45,6 @@ public:
     struct PageOptions
     {
         bool paragraphBorders = true;
-        bool bands = true;
         // Shown highlighted when they differ (text positions).
         int selectionStart = 0;
         int selectionEnd = 0;

@@ -72,12 +72,6 @@ QTextOption::TabType nextTabKind(QTextOption::TabType kind)
     return QTextOption::LeftTab;
 }
 
-// Tab stops are measured from where the paragraph's first line starts, as the layout does.
-double firstLineStart(const QTextBlockFormat &format)
-{
-    return format.leftMargin() + format.textIndent();
-}
-
 // The stop a hanging first line tabs to: a left stop on the left indent.
 bool isHangingIndentStop(const QTextOption::Tab &tab, const QTextBlockFormat &format)
 {
@@ -181,7 +175,7 @@ QList<int> RichRuler::tabStopsTwips() const
     QList<int> stops;
     const QTextBlockFormat format = currentFormat();
     for (const QTextOption::Tab &tab : format.tabPositions())
-        stops << RichFormat::pixelsToTwips(firstLineStart(format) + tab.position);
+        stops << RichFormat::pixelsToTwips(RichFormat::tabOrigin(format) + tab.position);
     return stops;
 }
 
@@ -431,7 +425,8 @@ void RichRuler::applyDrag(double x, bool removeTab)
         if (m_dragTab >= 0 && m_dragTab < tabs.size())
             kind = tabs.takeAt(m_dragTab).type;
         if (!removeTab)
-            tabs.append(tabStop(RichFormat::twipsToPixels(twips) - firstLineStart(current), kind));
+            tabs.append(tabStop(RichFormat::twipsToPixels(twips) - RichFormat::tabOrigin(current),
+                                kind));
         std::sort(
                 tabs.begin(), tabs.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) {
                     return a.position < b.position;
@@ -462,7 +457,7 @@ void RichRuler::mergeKeepingTabStops(QTextCursor cursor, const QTextBlockFormat 
         const QTextBlockFormat before = block.blockFormat();
         QTextBlockFormat after = before;
         after.merge(change);
-        const double shift = firstLineStart(after) - firstLineStart(before);
+        const double shift = RichFormat::tabOrigin(after) - RichFormat::tabOrigin(before);
         QList<QTextOption::Tab> tabs = before.tabPositions();
         for (QTextOption::Tab &tab : tabs) {
             if (isHangingIndentStop(tab, before) && after.textIndent() < 0)

@@ -109,6 +109,19 @@ void applyCharFormat(RichEdit *editor, const QTextCharFormat &change)
     editor->mergeCurrentCharFormat(change);
 }
 
+// Binds a combo box to the editor: it shows the format at the cursor now and whenever that
+// changes.
+template<typename Combo>
+void followCharFormat(Combo *combo,
+                      QPointer<RichEdit> &boundEditor,
+                      RichEdit *editor,
+                      void (Combo::*showCurrent)())
+{
+    boundEditor = editor;
+    QObject::connect(editor, &QTextEdit::currentCharFormatChanged, combo, showCurrent);
+    (combo->*showCurrent)();
+}
+
 } // namespace
 
 RichToolPanel::RichToolPanel(RichEdit *editor, QObject *parent)
@@ -243,9 +256,7 @@ RichFontNameCombo::RichFontNameCombo(QWidget *parent)
 
 void RichFontNameCombo::setEditor(RichEdit *editor)
 {
-    m_editor = editor;
-    connect(editor, &QTextEdit::currentCharFormatChanged, this, &RichFontNameCombo::showCurrent);
-    showCurrent();
+    followCharFormat(this, m_editor, editor, &RichFontNameCombo::showCurrent);
 }
 
 void RichFontNameCombo::showCurrent()
@@ -274,9 +285,7 @@ RichFontSizeCombo::RichFontSizeCombo(QWidget *parent)
 
 void RichFontSizeCombo::setEditor(RichEdit *editor)
 {
-    m_editor = editor;
-    connect(editor, &QTextEdit::currentCharFormatChanged, this, &RichFontSizeCombo::showCurrent);
-    showCurrent();
+    followCharFormat(this, m_editor, editor, &RichFontSizeCombo::showCurrent);
 }
 
 void RichFontSizeCombo::showCurrent()
@@ -315,9 +324,7 @@ RichColorCombo::RichColorCombo(Kind kind, QWidget *parent)
 
 void RichColorCombo::setEditor(RichEdit *editor)
 {
-    m_editor = editor;
-    connect(editor, &QTextEdit::currentCharFormatChanged, this, &RichColorCombo::showCurrent);
-    showCurrent();
+    followCharFormat(this, m_editor, editor, &RichColorCombo::showCurrent);
 }
 
 void RichColorCombo::showCurrent()

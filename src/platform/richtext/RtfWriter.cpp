@@ -301,8 +301,7 @@ void Writer::writeParagraphFormat(const QTextBlock &block, bool inTable)
     default:
         break;
     }
-    // The layout measures tab stops from the start of the first line, RTF from the margin.
-    const double lineStart = format.leftMargin() + format.indent() * 40.0 + format.textIndent();
+    const double lineStart = RichFormat::tabOrigin(format);
     for (const QTextOption::Tab &tab : format.tabPositions()) {
         if (tab.type == QTextOption::RightTab)
             word("tqr");
