@@ -131,10 +131,13 @@ RichToolPanel::RichToolPanel(RichEdit *editor, QObject *parent)
     connect(editor, &QTextEdit::currentCharFormatChanged, this, &RichToolPanel::updateStates);
     connect(editor, &QTextEdit::cursorPositionChanged, this, &RichToolPanel::updateStates);
     connect(editor, &QTextEdit::selectionChanged, this, &RichToolPanel::updateStates);
-    connect(QApplication::clipboard(),
-            &QClipboard::dataChanged,
-            this,
-            &RichToolPanel::updateStates);
+    // Asking the clipboard may wait for another program: it is asked when it changes, not on
+    // every cursor move.
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        m_canPaste = m_editor->canPaste();
+        updateStates();
+    });
+    m_canPaste = editor->canPaste();
 }
 
 QStringList RichToolPanel::actionNames()
@@ -213,7 +216,7 @@ bool RichToolPanel::isEnabled(const QString &action) const
     if (action == u"WPI_CUT" || action == u"WPI_COPY" || action == u"WPI_HideSel")
         return selection;
     if (action == u"WPI_PASTE")
-        return m_editor->canPaste() && !m_editor->isReadOnly();
+        return m_canPaste && !m_editor->isReadOnly();
     return true;
 }
 

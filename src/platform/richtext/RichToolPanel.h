@@ -46,6 +46,7 @@ private:
     RichEdit *m_editor;
     QHash<QAbstractButton *, QString> m_actions;
     bool m_autoEnabling = true;
+    bool m_canPaste = false; // the clipboard holds what the editor can paste
 };
 
 // Font names of the installed fonts; shows the font at the cursor and applies a choice.
