@@ -1,10 +1,10 @@
 #include "HistList.h"
 
 #include "LegacyText.h"
+#include "SafeWrite.h"
 #include "ScribletError.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 QStringList ReadTextLines(const QString &fileName)
 {
@@ -33,10 +33,7 @@ void WriteTextLines(const QString &fileName, const QStringList &lines)
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + "\r\n";
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ScribletError(
-                QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+    SafeWrite::writeFile(fileName, bytes);
 }
 
 void THistList::Load()

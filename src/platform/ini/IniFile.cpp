@@ -1,11 +1,11 @@
 #include "IniFile.h"
 
 #include "LegacyText.h"
+#include "SafeWrite.h"
 #include "ScribletError.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -213,13 +213,12 @@ void IniFile::writeLines(const QStringList &lines) const
     const QString failure = QStringLiteral("Unable to write to %1").arg(info.absoluteFilePath());
     if (info.exists() && !info.isWritable())
         throw ScribletError(failure);
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + '\n';
+    try {
+        SafeWrite::writeFile(m_fileName, bytes);
+    } catch (const ScribletError &) {
         throw ScribletError(failure);
-    for (const QString &line : lines) {
-        file.write(line.toUtf8());
-        file.write("\n", 1);
     }
-    if (!file.commit())
-        throw ScribletError(failure);
 }

@@ -2,10 +2,10 @@
 
 #include "EditingLayout.h"
 #include "RichDocument.h"
+#include "SafeWrite.h"
 #include "ScribletError.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -63,9 +63,7 @@ void RichEdit::loadFromFile(const QString &fileName)
 void RichEdit::saveToFile(const QString &fileName)
 {
     const QByteArray bytes = DocumentIO::save(*m_document, m_saveFormat, fileName);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ScribletError(QStringLiteral("Cannot save %1: %2").arg(fileName, file.errorString()));
+    SafeWrite::writeFile(fileName, bytes);
     m_lastFileName = fileName;
     setModified(false);
 }
