@@ -149,7 +149,7 @@ const std::initializer_list<Menu> mainMenu = {
         {u"Options1",
          u"O&ptions",
          {
-                 {u"Preferences1", u"&Preferences...", "", nullptr, None},
+                 {u"Preferences1", u"&Preferences...", "", &TMemoForm::Preferences1Click, None},
                  {u"-", u"", "", nullptr, None},
                  {u"SelectFaxDriver1",
                   u"Select Fax &Driver",

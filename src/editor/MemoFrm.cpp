@@ -5,6 +5,7 @@
 #include "EditGlob.h"
 #include "ErrorReport.h"
 #include "FontHndl.h"
+#include "HelpViewer.h"
 #include "HintSwitch.h"
 #include "MeasureUnit.h"
 #include "MemoCommands.h"
@@ -173,7 +174,9 @@ void TMemoForm::bind(const QString &name, void (TMemoForm::*handler)())
 
 void TMemoForm::FormCreate()
 {
+    setProperty("helpContext", HelpContext::Editor);
     SetupDirectories();
+    InstallHelp();
 }
 
 void TMemoForm::SetupDirectories()
@@ -184,6 +187,7 @@ void TMemoForm::SetupDirectories()
     const QString hostTemplateDir = HostDir + QStringLiteral("TEMPLATE/");
     DataDir = AddTrailingBackslash(GetShellFolder()) + QStringLiteral("Corrivo/");
     TemplateDir = DataDir + QStringLiteral("TEMPLATE/");
+    HelpViewer::setHelpFolder(HostDir + QStringLiteral("help/"));
     const bool provideTemplates = (!QFileInfo::exists(TemplateDir) || IsDirEmpty(TemplateDir))
                                   && QFileInfo(hostTemplateDir).isDir();
     if (!QDir().mkpath(TemplateDir))

@@ -3,6 +3,7 @@
 #include "DocumentWindow.h"
 #include "HostRecord.h"
 #include "IniUnit.h"
+#include "PrefFrm.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -25,7 +26,7 @@ class RichToolPanel;
 class TWPAltStatusBar;
 
 // The editor window: one letter at a time, with its menus, tool panels and status bar.
-class TMemoForm : public QMainWindow, public DocumentWindow
+class TMemoForm : public QMainWindow, public DocumentWindow, public PreferencesTarget
 {
     Q_OBJECT
 public:
@@ -68,6 +69,17 @@ public:
     RichEdit *documentEditor() override { return WPRichText1; }
     QString documentCaptionPrefix() const override;
     bool &confirmSavedFile() override { return ConfirmSavedFile; }
+
+    // What the Preferences window changes.
+    bool wrapTextToWindow() const override { return WrapTextToWindow; }
+    void setWrapTextToWindow(bool toWindow) override;
+    bool flatToolBars() const override { return FlatToolBars; }
+    void setFlatToolBars(bool flat) override;
+    bool &confirmPrinting() override { return ConfirmPrinting; }
+    quint8 &spellStartingPoint() override { return SpellStartingPoint; }
+    bool &showAddressAutomatically() override { return ShowAddressAutomatically; }
+    void setRulerUnit(MeasureUnit unit) override;
+    void redrawRuler() override;
 
     // Looks up a menu item of the command table by its name.
     QAction *action(const QString &name) const;
@@ -123,6 +135,7 @@ public:
     void Find1Click();
     void Replace1Click();
     void Contents1Click();
+    void Preferences1Click();
     void ZoomStep(bool zoomIn);
     bool HandleEditorShortcut(const QKeyEvent &key);
 
@@ -134,6 +147,7 @@ protected:
 private:
     void FormCreate();
     void SetupDirectories();
+    void InstallHelp();
     void FormActivate();
     bool FormCloseQuery();
     void FormClose();

@@ -1,16 +1,14 @@
 // The editor window's keys, zoom, status items, undo caption and help.
 #include "MemoFrm.h"
 
-#include "EditGlob.h"
 #include "ErrorReport.h"
+#include "HelpViewer.h"
 #include "RichEdit.h"
 #include "ScribletError.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +16,6 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
 namespace {
 constexpr int zoomStepSize = 25;
@@ -225,13 +222,28 @@ void TMemoForm::WPRichText1EndDrag()
 
 void TMemoForm::Contents1Click()
 {
-    const QString helpFile = EditGlob::HostDir + QStringLiteral("SCRIBLET.CHM");
-    if (!QFileInfo::exists(helpFile))
-        throw ScribletError(QStringLiteral("The help file ") + helpFile
-                            + QStringLiteral(" is not installed."));
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)))
-        throw ScribletError(QStringLiteral("No program is set up to show the help file ")
-                            + helpFile);
+    HelpViewer::showContents();
+}
+
+// F1 opens the help of the window it is pressed in; the Open File and Save As windows open
+// theirs through the document commands' help hook.
+void TMemoForm::InstallHelp()
+{
+    HelpViewer::installF1Handler(
+            {{QStringLiteral("TMemoForm"), HelpContext::Editor},
+             {QStringLiteral("TOpenDiaForm"), HelpContext::OpenFile},
+             {QStringLiteral("TSaveAsForm"), HelpContext::SaveAs},
+             {QStringLiteral("FontDialog"), HelpContext::FontDialog},
+             {QStringLiteral("TSymbolForm"), HelpContext::Symbols},
+             {QStringLiteral("TPrefForm"), HelpContext::Preferences},
+             {QStringLiteral("TFaxPrinterForm"), HelpContext::FaxPrinters},
+             {QStringLiteral("TSelectTemplateForm"), HelpContext::Templates},
+             {QStringLiteral("TSelectLetterHeadForm"), HelpContext::Letterheads},
+             {QStringLiteral("TWPletterheadForm"), HelpContext::LetterheadDesigner},
+             {QStringLiteral("TEmailForm"), HelpContext::Email}});
+    DocumentHelp::ShowTopic = [](int topic) {
+        HelpViewer::showContext(topic);
+    };
 }
 
 void TMemoForm::Find1Click()

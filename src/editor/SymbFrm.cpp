@@ -3,6 +3,7 @@
 
 #include "BlueGradient.h"
 #include "ErrorReport.h"
+#include "HelpViewer.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -179,7 +180,7 @@ void TSymbolForm::TakeSelection()
 
 void TSymbolForm::Help1Click()
 {
-    ErrorReport::showPlain(QStringLiteral("Help for the symbol tables is not installed."));
+    HelpViewer::showContext(HelpContext::Symbols);
 }
 
 void TSymbolForm::paintEvent(QPaintEvent *)

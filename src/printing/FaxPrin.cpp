@@ -3,6 +3,7 @@
 
 #include "BlueGradient.h"
 #include "ErrorReport.h"
+#include "HelpViewer.h"
 #include "MsgDia.h"
 
 #include <QKeyEvent>
@@ -81,7 +82,7 @@ bool TFaxPrinterForm::eventFilter(QObject *watched, QEvent *event)
 
 void TFaxPrinterForm::Help1Click()
 {
-    ErrorReport::showPlain(QStringLiteral("Help for the printer drivers is not installed."));
+    HelpViewer::showContext(HelpContext::FaxHelp);
 }
 
 void TFaxPrinterForm::paintEvent(QPaintEvent *)

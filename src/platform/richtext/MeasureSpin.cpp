@@ -15,9 +15,9 @@ struct UnitShape
     const char16_t *suffix;
 };
 
-UnitShape shape()
+UnitShape shape(MeasureUnit unit)
 {
-    switch (measureUnit()) {
+    switch (unit) {
     case MeasureUnit::Twips:
         return {1.0, 0, 20.0, u" tw"};
     case MeasureUnit::Centimetres:
@@ -34,7 +34,7 @@ UnitShape shape()
 
 void MeasureSpin::setUp(QDoubleSpinBox *spin, int minimumTwips, int maximumTwips)
 {
-    const UnitShape unit = shape();
+    const UnitShape unit = shape(measureUnit());
     spin->setDecimals(unit.decimals);
     spin->setSingleStep(unit.step);
     spin->setSuffix(QString::fromUtf16(unit.suffix));
@@ -50,4 +50,50 @@ void MeasureSpin::setTwips(QDoubleSpinBox *spin, int twips)
 int MeasureSpin::twips(const QDoubleSpinBox *spin)
 {
     return int(qRound64(spin->value() * spin->property("twipsPerUnit").toDouble()));
+}
+
+namespace {
+constexpr int largestEditTwips = 1440 * 200;
+} // namespace
+
+MeasureEdit::MeasureEdit(QWidget *parent)
+    : QDoubleSpinBox(parent)
+{
+    setUnit(m_unit);
+    connect(this, &QDoubleSpinBox::valueChanged, this, &MeasureEdit::shownValueChanged);
+}
+
+void MeasureEdit::setUnit(MeasureUnit unit)
+{
+    m_unit = unit;
+    const UnitShape shown = shape(unit);
+    m_showing = true;
+    setDecimals(unit == MeasureUnit::Points ? 0 : shown.decimals);
+    setSingleStep(shown.step);
+    setSuffix(QString::fromUtf16(shown.suffix));
+    setRange(-largestEditTwips / shown.twipsPerUnit, largestEditTwips / shown.twipsPerUnit);
+    m_showing = false;
+    showTwips();
+}
+
+void MeasureEdit::setTwips(int twips)
+{
+    m_twips = twips;
+    showTwips();
+    emit twipsChanged(m_twips);
+}
+
+void MeasureEdit::showTwips()
+{
+    m_showing = true;
+    setValue(m_twips / shape(m_unit).twipsPerUnit);
+    m_showing = false;
+}
+
+void MeasureEdit::shownValueChanged(double value)
+{
+    if (m_showing)
+        return;
+    m_twips = int(qRound64(value * shape(m_unit).twipsPerUnit));
+    emit twipsChanged(m_twips);
 }
