@@ -216,13 +216,14 @@ void TPrefForm::FormCreate()
     ui->nbPref->setCurrentIndex(0);
 }
 
-bool TPrefForm::event(QEvent *event)
+// The window is filled when it is first shown, before it takes any input.
+void TPrefForm::showEvent(QShowEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && !m_activated) {
+    if (!m_activated) {
         m_activated = true;
         ErrorReport::run([this] { FormActivate(); });
     }
-    return QDialog::event(event);
+    QDialog::showEvent(event);
 }
 
 void TPrefForm::FormActivate()

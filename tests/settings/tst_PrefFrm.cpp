@@ -321,7 +321,7 @@ void tst_PrefFrm::onlyChangedOptionsAreWritten()
     withPreferences([](TPrefForm &form) { ModalDriver::click(&form, "SaveChangesCMD"); });
     QVERIFY(!settingsFile().sectionExists("OPTIONS"));
     QVERIFY(!settingsFile().sectionExists("SPELL CHECK"));
-    QVERIFY(!settingsFile().readString("VIEW OPTIONS", "Tool Bar Appearance", "").size());
+    QCOMPARE(settingsFile().readString("VIEW OPTIONS", "Tool Bar Appearance", "?"), QString("?"));
 
     withPreferences([](TPrefForm &form) {
         ModalDriver::click(&form, "cbConfirmPrinting");
