@@ -8,15 +8,19 @@
 #include "MeasureUnit.h"
 #include "MemoFrm.h"
 #include "ModalDriver.h"
+#include "PdfWords.h"
 #include "PrefFrm.h"
+#include "PrintingFixture.h"
 #include "RichEdit.h"
 #include "TestEnvironment.h"
 #include "TpgNum.h"
 #include "ui_PrefFrm.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QTest>
 
 namespace {
@@ -42,19 +46,6 @@ void withPreferences(const std::function<void(TPrefForm &)> &drive)
     QVERIFY(driven);
 }
 
-// Answers the next modal question by the button's name or, for a message box, its role.
-void answerNext(const QString &button)
-{
-    ModalDriver::onNextModal([button](QWidget *window) {
-        QVERIFY(window);
-        if (auto *box = qobject_cast<QMessageBox *>(window)) {
-            box->button(button == "Yes" ? QMessageBox::Yes : QMessageBox::No)->click();
-            return;
-        }
-        ModalDriver::click(window, button);
-    });
-}
-
 PageLayout letterLayout()
 {
     PageLayout layout;
@@ -73,6 +64,7 @@ class tst_PrefFrm : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void cleanupTestCase();
@@ -90,10 +82,17 @@ private slots:
     void pageNumberPageIsStored();
     void cancelDiscardsPageNumberAndFonts();
     void helpOpensThePageShown();
+    void pageNumberChangeReachesThePrintout();
 
 private:
     std::unique_ptr<TestEnvironment> m_environment;
+    PrivateCups m_cups{"scriblet-prefs-cups"};
 };
+
+void tst_PrefFrm::initTestCase()
+{
+    m_cups.start(); // the printout test skips without it
+}
 
 void tst_PrefFrm::init()
 {
@@ -415,6 +414,35 @@ void tst_PrefFrm::helpOpensThePageShown()
         QCOMPARE(HelpViewer::current()->currentPage(), QString("preferences.html"));
         HelpViewer::current()->close();
     });
+}
+
+void tst_PrefFrm::pageNumberChangeReachesThePrintout()
+{
+    if (!m_cups.isRunning())
+        QSKIP("the private CUPS daemon could not be started here");
+    typeLetterPages(3);
+    withPreferences([](TPrefForm &form) {
+        ModalDriver::click(&form, "rgPrinting0");
+        ModalDriver::click(&form, "rgvAlign0");
+        ModalDriver::type(&form, "edPgNumBeforeText", "Sheet no. ");
+        ModalDriver::click(&form, "SaveChangesCMD");
+    });
+    QVERIFY(!PgNumInfo); // the print reads the settings file again
+    QPrinter &printer = MemoForm->Printer();
+    printer.setPrinterName("ScribletLetters");
+    MemoForm->PrintDocument(printer, 0, 0);
+    const QDir out(m_cups.outFolder("ScribletLetters"));
+    QTRY_VERIFY_WITH_TIMEOUT(!out.entryList({"*.pdf"}).isEmpty(), 30000);
+    QTest::qWait(500); // the backend finishes writing
+    const QList<PdfWord> words = readPdfWords(out.filePath(out.entryList({"*.pdf"}).first()));
+    // The queue's PDF re-encodes the fonts, so the words are counted, not read: "Sheet no. 2"
+    // is three words in the header band where the default "page 2" in the footer was two.
+    QList<int> headerWords(4, 0);
+    for (const PdfWord &word : words) {
+        if (word.top < 36 && word.page <= 3)
+            ++headerWords[word.page];
+    }
+    QCOMPARE(headerWords.mid(1), (QList<int>{0, 3, 3}));
 }
 
 QTEST_MAIN(tst_PrefFrm)

@@ -31,13 +31,13 @@ constexpr int PreferencesHelp = 740;
 // The spelling help that "&Spell Check Help" opens.
 constexpr int SpellCheckHelp = 900;
 
-constexpr std::array All = {Editor,          OpenFile,           OpenFileSearch,
-                            SaveAs,          FontDialog,         Email,
-                            FaxPrinters,     PrefGeneral,        PrefDefaultAddress,
-                            PrefPageNumbers, PrefSpellCheck,     PrefMargins,
-                            OpenFileHelp,    SaveAsHelp,         EmailHelp,
-                            FaxHelp,         Templates,          Symbols,
-                            Letterheads,     LetterheadDesigner, PreferencesHelp,
-                            SpellCheckHelp};
+inline constexpr std::array All = {Editor,          OpenFile,           OpenFileSearch,
+                                   SaveAs,          FontDialog,         Email,
+                                   FaxPrinters,     PrefGeneral,        PrefDefaultAddress,
+                                   PrefPageNumbers, PrefSpellCheck,     PrefMargins,
+                                   OpenFileHelp,    SaveAsHelp,         EmailHelp,
+                                   FaxHelp,         Templates,          Symbols,
+                                   Letterheads,     LetterheadDesigner, PreferencesHelp,
+                                   SpellCheckHelp};
 
 } // namespace HelpContext
