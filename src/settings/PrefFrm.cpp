@@ -88,7 +88,11 @@ TPrefForm::TPrefForm(PreferencesTarget &target, QWidget *parent)
     help->setObjectName(QStringLiteral("Help1"));
     connect(help, &QAction::triggered, this, guarded([this] { Help1Click(); }));
     layout()->setMenuBar(menu);
-    ui->nbPref->tabBar()->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    // All five tabs in one row, as narrow as their captions allow.
+    QFont tabFont(QStringLiteral("MS Sans Serif"), 8);
+    tabFont.setBold(false); // not inherited from the window's bold font
+    ui->nbPref->tabBar()->setFont(tabFont);
+    ui->nbPref->setUsesScrollButtons(false);
     for (int page = 0; page < ui->nbPref->count(); ++page)
         ui->nbPref->widget(page)->setProperty("helpContext", pageHelpContexts[page]);
     ui->SpellSetUpCMD->setEnabled(false);
@@ -215,6 +219,7 @@ void TPrefForm::FormCreate()
     EnsurePgNumInfo();
     m_wrapAtOpening = m_target.wrapTextToWindow();
     ui->nbPref->setCurrentIndex(0);
+    ui->nbPref->setFocus();
 }
 
 // The window is filled when it is first shown, before it takes any input.

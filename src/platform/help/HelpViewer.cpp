@@ -169,9 +169,8 @@ HelpViewer::HelpViewer(QWidget *parent)
     home->setObjectName(QStringLiteral("ContentsPage"));
     connect(m_topic, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(m_topic, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
-    connect(m_topic, &QTextBrowser::sourceChanged, this, [this] {
-        const QString page = currentPage();
-        setWindowTitle(QStringLiteral("Scriblet Help - ") + m_book.title(page));
+    connect(m_topic, &QTextBrowser::sourceChanged, this, [this](const QUrl &source) {
+        setWindowTitle(QStringLiteral("Scriblet Help - ") + m_book.title(source.fileName()));
     });
 
     m_navigation->setObjectName(QStringLiteral("Navigation"));

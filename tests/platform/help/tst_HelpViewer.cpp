@@ -127,6 +127,7 @@ void tst_HelpViewer::everyContextOpensItsPage()
     QVERIFY(page != HelpBook::ContentsPage);
     HelpViewer::showContext(context);
     QCOMPARE(viewer()->currentPage(), page);
+    QCOMPARE(viewer()->windowTitle(), "Scriblet Help - " + book.title(page));
     QVERIFY(part<QTextBrowser>("Topic")->toPlainText().size() > 200);
 }
 
