@@ -145,7 +145,7 @@ void tst_HelpViewer::linksAndContentsResolve()
     HelpBook book;
     QVERIFY(book.load(helpFolder()));
     QVERIFY(book.pages().size() >= 20);
-    static const QRegularExpression link("href=\"([^\"]+)\"");
+    static const QRegularExpression link("(?:href|src)=\"([^\"]+)\"");
     for (const QString &page : book.pages()) {
         QVERIFY2(!book.title(page).isEmpty(), qPrintable(page));
         for (const auto &match : link.globalMatch(pageText(page))) {
