@@ -7,6 +7,7 @@
 #include "FontHndl.h"
 #include "FormatScope.h"
 #include "GotoFrm.h"
+#include "HelpViewer.h"
 #include "MkBMPpas.h"
 #include "MsgDia.h"
 #include "RichEdit.h"
@@ -89,6 +90,9 @@ void TMemoForm::ChangeFontDialog1Click()
     TFontSetting setting;
     GetCurrentFontSetting(*WPRichText1, setting);
     FontDialog dialog(paletteColors(), this);
+    connect(&dialog, &FontDialog::helpRequested, &dialog, [] {
+        HelpViewer::showContext(HelpContext::FontDialog);
+    });
     QFont font(setting.FontName);
     font.setPointSize(qMax<int>(setting.FontSize, 1));
     font.setBold(setting.FontBold);

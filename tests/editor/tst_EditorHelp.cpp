@@ -6,6 +6,8 @@
 #include "TestEnvironment.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -36,6 +38,7 @@ private slots:
     void contentsAndF1InTheEditor();
     void helpOfTheModalWindows_data();
     void helpOfTheModalWindows();
+    void fontDialogHelpButton();
 
 private:
     std::unique_ptr<TestEnvironment> m_environment;
@@ -118,6 +121,26 @@ void tst_EditorHelp::helpOfTheModalWindows()
     QCOMPARE(fromItem, helpItemPage);
     QCOMPARE(fromF1, f1Page);
     QVERIFY(helpBelongsToTheWindow); // usable while the modal window is open
+}
+
+void tst_EditorHelp::fontDialogHelpButton()
+{
+    QString fromButton, fromF1;
+    ModalDriver::onNextModal([&](QWidget *window) {
+        QVERIFY(window);
+        auto *buttons = window->findChild<QDialogButtonBox *>();
+        QVERIFY(buttons);
+        buttons->button(QDialogButtonBox::Help)->click();
+        fromButton = helpPage();
+        closeHelp();
+        QTest::keyClick(window, Qt::Key_F1);
+        fromF1 = helpPage();
+        closeHelp();
+        static_cast<QDialog *>(window)->reject();
+    });
+    MemoForm->action("FontDialogCtrlShiftF1")->trigger();
+    QCOMPARE(fromButton, QString("fonts.html"));
+    QCOMPARE(fromF1, QString("fonts.html"));
 }
 
 QTEST_MAIN(tst_EditorHelp)
