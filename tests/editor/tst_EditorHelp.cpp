@@ -94,6 +94,9 @@ void tst_EditorHelp::helpOfTheModalWindows_data()
     QTest::newRow("save as") << "SaveAs1"
                              << "save-as.html"
                              << "save-as.html";
+    QTest::newRow("fax printers") << "SelectFaxDriver1"
+                                  << "fax.html"
+                                  << "fax.html";
 }
 
 void tst_EditorHelp::helpOfTheModalWindows()
