@@ -1,6 +1,7 @@
 #include "MemoCommands.h"
 
 #include "ErrorReport.h"
+#include "IconTheme.h"
 #include "MemoFrm.h"
 #include "RichToolPanel.h"
 
@@ -8,7 +9,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -210,111 +210,76 @@ QAction *addCommand(TMemoForm &form, QMenu &menu, const MenuCommand &command)
     return item;
 }
 
-// One tool button: a handler of the window, or an action of the rich-text tool panel.
+// One tool button: a handler of the window, or an action of the rich-text tool panel. A button
+// bound to a panel action shows the action's picture; the others name theirs (freedesktop).
 struct ToolCommand
 {
     const char16_t *name;
     const char16_t *hint;
     Handler handler;
     const char16_t *panelAction;
-    const char16_t *caption; // shown when there is no icon
-    QStyle::StandardPixmap icon;
+    const char16_t *icon;
 };
 
-constexpr auto noIcon = QStyle::SP_CustomBase;
-
 const std::initializer_list<ToolCommand> mainToolPanel = {
-        {u"NewCMD", u"New file", &TMemoForm::NewCMDClick, nullptr, nullptr, QStyle::SP_FileIcon},
-        {u"OpenCMD",
-         u"Open file",
-         &TMemoForm::OpenCMDClick,
+        {u"NewCMD", u"New file", &TMemoForm::NewCMDClick, nullptr, u"document-new"},
+        {u"OpenCMD", u"Open file", &TMemoForm::OpenCMDClick, nullptr, u"document-open"},
+        {u"SaveCMD", u"Save file", &TMemoForm::Save1Click, nullptr, u"document-save"},
+        {u"WPToolButton14", u"Cut selected text", nullptr, u"WPI_CUT", nullptr},
+        {u"WPToolButton15", u"Copy selected text", nullptr, u"WPI_COPY", nullptr},
+        {u"WPToolButton16", u"Paste selected text", nullptr, u"WPI_PASTE", nullptr},
+        {u"WPToolButton17", u"Find text", nullptr, u"WPI_FIND", nullptr},
+        {u"WPToolButton18", u"Replace text", nullptr, u"WPI_REPLACE", nullptr},
+        {u"UndoCMD", u"Undo last action", &TMemoForm::Undo1Click, nullptr, u"edit-undo"},
+        {u"WPToolButton20", u"Select all", nullptr, u"WPI_SelAll", nullptr},
+        {u"WPToolButton21", u"Unselect", nullptr, u"WPI_HideSel", nullptr},
+        {u"SpeedButton1", u"Insert picture", &TMemoForm::Picture1Click, nullptr, u"insert-image"},
+        {u"SpeedButton2",
+         u"Insert date",
+         &TMemoForm::LongDate1Click,
          nullptr,
-         nullptr,
-         QStyle::SP_DialogOpenButton},
-        {u"SaveCMD",
-         u"Save file",
-         &TMemoForm::Save1Click,
-         nullptr,
-         nullptr,
-         QStyle::SP_DialogSaveButton},
-        {u"WPToolButton14", u"Cut selected text", nullptr, u"WPI_CUT", u"Cut", noIcon},
-        {u"WPToolButton15", u"Copy selected text", nullptr, u"WPI_COPY", u"Copy", noIcon},
-        {u"WPToolButton16", u"Paste selected text", nullptr, u"WPI_PASTE", u"Paste", noIcon},
-        {u"WPToolButton17",
-         u"Find text",
-         nullptr,
-         u"WPI_FIND",
-         nullptr,
-         QStyle::SP_FileDialogContentsView},
-        {u"WPToolButton18", u"Replace text", nullptr, u"WPI_REPLACE", u"Repl", noIcon},
-        {u"UndoCMD",
-         u"Undo last action",
-         &TMemoForm::Undo1Click,
-         nullptr,
-         nullptr,
-         QStyle::SP_ArrowBack},
-        {u"WPToolButton20", u"Select all", nullptr, u"WPI_SelAll", u"All", noIcon},
-        {u"WPToolButton21", u"Unselect", nullptr, u"WPI_HideSel", u"None", noIcon},
-        {u"SpeedButton1",
-         u"Insert picture",
-         &TMemoForm::Picture1Click,
-         nullptr,
-         nullptr,
-         QStyle::SP_DesktopIcon},
-        {u"SpeedButton2", u"Insert date", &TMemoForm::LongDate1Click, nullptr, u"Date", noIcon},
-        {u"SpeedButton3", u"Insert time", &TMemoForm::InsertTime1Click, nullptr, u"Time", noIcon},
-        {u"SpellCMD", u"Spell check", nullptr, nullptr, nullptr, QStyle::SP_DialogApplyButton},
-        {u"ThesaurusCMD", u"Thesaurus", nullptr, nullptr, u"Thes", noIcon},
-        {u"WPToolButton11",
-         u"Printer setup",
-         nullptr,
-         u"WPI_PRINTSETUP",
-         nullptr,
-         QStyle::SP_ComputerIcon},
-        {u"PrintCMD",
-         u"Print file",
-         &TMemoForm::PrintCMDClick,
-         nullptr,
-         nullptr,
-         QStyle::SP_DriveFDIcon},
+         u"view-calendar-day"},
+        {u"SpeedButton3", u"Insert time", &TMemoForm::InsertTime1Click, nullptr, u"clock"},
+        {u"SpellCMD", u"Spell check", nullptr, nullptr, u"tools-check-spelling"},
+        {u"ThesaurusCMD", u"Thesaurus", nullptr, nullptr, u"accessories-dictionary"},
+        {u"WPToolButton11", u"Printer setup", nullptr, u"WPI_PRINTSETUP", nullptr},
+        {u"PrintCMD", u"Print file", &TMemoForm::PrintCMDClick, nullptr, u"document-print"},
         {u"PrtPreviewCMD",
          u"Print preview",
          &TMemoForm::PrtPreviewCMDClick,
          nullptr,
-         nullptr,
-         QStyle::SP_FileDialogDetailedView},
-        {u"CMDemail", u"Email", nullptr, nullptr, u"Mail", noIcon},
+         u"document-print-preview"},
+        {u"CMDemail", u"Email", nullptr, nullptr, u"mail-send"},
 };
 
 const std::initializer_list<ToolCommand> formatToolPanel = {
-        {u"WPToolButton5", u"Bold text", nullptr, u"WPI_BOLD", u"B", noIcon},
-        {u"WPToolButton6", u"Italic text", nullptr, u"WPI_ITALIC", u"I", noIcon},
-        {u"WPToolButton7", u"Underlined text", nullptr, u"WPI_UNDER", u"U", noIcon},
-        {u"WPToolButton1", u"Strike out text", nullptr, u"WPI_STRIKEOUT", u"S", noIcon},
-        {u"WPToolButton8", u"Superscript", nullptr, u"WPI_SUPER", u"x\u00B2", noIcon},
-        {u"WPToolButton9", u"Subscript", nullptr, u"WPI_SUB", u"x\u2082", noIcon},
-        {u"WPToolButton2", u"Left justify", nullptr, u"WPI_LEFT", u"\u2261L", noIcon},
-        {u"WPToolButton3", u"Center text", nullptr, u"WPI_CENTER", u"\u2261C", noIcon},
-        {u"WPToolButton4", u"Justified text", nullptr, u"WPI_JUSTIFIED", u"\u2261J", noIcon},
-        {u"WPToolButton10", u"Right justify", nullptr, u"WPI_RIGHT", u"\u2261R", noIcon},
+        {u"WPToolButton5", u"Bold text", nullptr, u"WPI_BOLD", nullptr},
+        {u"WPToolButton6", u"Italic text", nullptr, u"WPI_ITALIC", nullptr},
+        {u"WPToolButton7", u"Underlined text", nullptr, u"WPI_UNDER", nullptr},
+        {u"WPToolButton1", u"Strike out text", nullptr, u"WPI_STRIKEOUT", nullptr},
+        {u"WPToolButton8", u"Superscript", nullptr, u"WPI_SUPER", nullptr},
+        {u"WPToolButton9", u"Subscript", nullptr, u"WPI_SUB", nullptr},
+        {u"WPToolButton2", u"Left justify", nullptr, u"WPI_LEFT", nullptr},
+        {u"WPToolButton3", u"Center text", nullptr, u"WPI_CENTER", nullptr},
+        {u"WPToolButton4", u"Justified text", nullptr, u"WPI_JUSTIFIED", nullptr},
+        {u"WPToolButton10", u"Right justify", nullptr, u"WPI_RIGHT", nullptr},
 };
 
 void addToolButtons(TMemoForm &form,
                     QToolBar &panel,
                     RichToolPanel &actions,
-                    const std::initializer_list<ToolCommand> &commands,
-                    QSize size)
+                    const std::initializer_list<ToolCommand> &commands)
 {
+    // Breeze draws tool bar pictures for 22 pixels; the buttons take the size they need.
+    panel.setIconSize(QSize(22, 22));
     for (const ToolCommand &command : commands) {
         const QString name = QString::fromUtf16(command.name);
         auto *button = new QToolButton(&panel);
         button->setObjectName(name);
         button->setToolTip(QString::fromUtf16(command.hint));
-        if (command.icon != noIcon)
-            button->setIcon(form.style()->standardIcon(command.icon));
-        else
-            button->setText(QString::fromUtf16(command.caption));
-        button->setFixedSize(size);
+        button->setIconSize(panel.iconSize());
+        if (command.icon)
+            button->setIcon(IconTheme::icon(QString::fromUtf16(command.icon)));
         panel.addWidget(button);
         if (command.panelAction)
             actions.bind(button, QString::fromUtf16(command.panelAction));
@@ -339,7 +304,7 @@ void buildMainMenu(TMemoForm &form)
 
 void buildMainToolPanel(TMemoForm &form, QToolBar &panel, RichToolPanel &actions)
 {
-    addToolButtons(form, panel, actions, mainToolPanel, QSize(26, 26));
+    addToolButtons(form, panel, actions, mainToolPanel);
     QObject::connect(&actions, &RichToolPanel::printSetupRequested, &form, guarded([&form] {
         form.PrinterDialog1Click();
     }));
@@ -347,7 +312,7 @@ void buildMainToolPanel(TMemoForm &form, QToolBar &panel, RichToolPanel &actions
 
 void buildFormatToolPanel(TMemoForm &form, QToolBar &panel, RichToolPanel &actions)
 {
-    addToolButtons(form, panel, actions, formatToolPanel, QSize(30, 25));
+    addToolButtons(form, panel, actions, formatToolPanel);
 }
 
 } // namespace MemoCommands

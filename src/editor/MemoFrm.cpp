@@ -36,9 +36,9 @@ QPointer<TMemoForm> MemoForm;
 const QString CaptionPrefix = QStringLiteral("Inkalo 3.1.64.2  ");
 
 namespace {
-constexpr int designWidth = 691;
-constexpr int designHeight = 412;
-constexpr int startWidth = 660;
+// Shows a whole page width (US Letter or A4) at 100% and both tool panels uncut, and fits a
+// 1280 x 1024 screen.
+constexpr QSize defaultSize(920, 760);
 } // namespace
 
 TMemoForm::TMemoForm(QWidget *parent)
@@ -47,7 +47,7 @@ TMemoForm::TMemoForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("MemoForm"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(designWidth, designHeight);
+    resize(defaultSize);
     WPRichText1->setObjectName(QStringLiteral("WPRichText1"));
     MemoCommands::buildMainMenu(*this);
     buildToolPanels();
@@ -208,7 +208,6 @@ void TMemoForm::PlaceWindowCentred()
 {
     const QRect screen = this->screen()->geometry();
     move(screen.width() / 2 - width() / 2, screen.height() / 2 - height() / 2);
-    resize(startWidth, height());
 }
 
 void TMemoForm::InitEditor()

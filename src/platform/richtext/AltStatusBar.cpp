@@ -21,7 +21,7 @@ QLabel *TWPAltStatusBar::addItem(const QString &name, int width, const QString &
     label->setObjectName(name);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
-    label->setFixedWidth(width);
+    label->setMinimumWidth(width); // wider when its text needs it: no text is cut
     label->setTextFormat(Qt::PlainText);
     auto *layout = static_cast<QHBoxLayout *>(this->layout());
     layout->insertWidget(layout->count() - 1, label);

@@ -5,7 +5,7 @@
 
 class QLabel;
 
-// A status bar of named items with given widths, each showing one text.
+// A status bar of named items, each showing one text in at least its given width.
 class TWPAltStatusBar : public QFrame
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "RichToolPanel.h"
 
+#include "IconTheme.h"
 #include "RichEdit.h"
 #include "ScribletError.h"
 #include "StandardColors.h"
@@ -14,26 +15,42 @@
 
 namespace {
 
-const QStringList actions{
-        QStringLiteral("WPI_BOLD"),
-        QStringLiteral("WPI_ITALIC"),
-        QStringLiteral("WPI_UNDER"),
-        QStringLiteral("WPI_STRIKEOUT"),
-        QStringLiteral("WPI_SUPER"),
-        QStringLiteral("WPI_SUB"),
-        QStringLiteral("WPI_LEFT"),
-        QStringLiteral("WPI_CENTER"),
-        QStringLiteral("WPI_JUSTIFIED"),
-        QStringLiteral("WPI_RIGHT"),
-        QStringLiteral("WPI_CUT"),
-        QStringLiteral("WPI_COPY"),
-        QStringLiteral("WPI_PASTE"),
-        QStringLiteral("WPI_FIND"),
-        QStringLiteral("WPI_REPLACE"),
-        QStringLiteral("WPI_SelAll"),
-        QStringLiteral("WPI_HideSel"),
-        QStringLiteral("WPI_PRINTSETUP"),
+// The tool actions and the pictures their buttons show, by freedesktop icon name.
+struct ToolAction
+{
+    const char16_t *name;
+    const char16_t *icon;
 };
+
+constexpr ToolAction actions[] = {
+        {u"WPI_BOLD", u"format-text-bold"},
+        {u"WPI_ITALIC", u"format-text-italic"},
+        {u"WPI_UNDER", u"format-text-underline"},
+        {u"WPI_STRIKEOUT", u"format-text-strikethrough"},
+        {u"WPI_SUPER", u"format-text-superscript"},
+        {u"WPI_SUB", u"format-text-subscript"},
+        {u"WPI_LEFT", u"format-justify-left"},
+        {u"WPI_CENTER", u"format-justify-center"},
+        {u"WPI_JUSTIFIED", u"format-justify-fill"},
+        {u"WPI_RIGHT", u"format-justify-right"},
+        {u"WPI_CUT", u"edit-cut"},
+        {u"WPI_COPY", u"edit-copy"},
+        {u"WPI_PASTE", u"edit-paste"},
+        {u"WPI_FIND", u"edit-find"},
+        {u"WPI_REPLACE", u"edit-find-replace"},
+        {u"WPI_SelAll", u"edit-select-all"},
+        {u"WPI_HideSel", u"edit-select-none"},
+        {u"WPI_PRINTSETUP", u"preferences-devices-printer"},
+};
+
+const ToolAction *findAction(const QString &name)
+{
+    for (const ToolAction &action : actions) {
+        if (QStringView(action.name) == name)
+            return &action;
+    }
+    return nullptr;
+}
 
 Qt::Alignment alignmentOf(const QString &action)
 {
@@ -142,14 +159,25 @@ RichToolPanel::RichToolPanel(RichEdit *editor, QObject *parent)
 
 QStringList RichToolPanel::actionNames()
 {
-    return actions;
+    QStringList names;
+    for (const ToolAction &action : actions)
+        names << QString::fromUtf16(action.name);
+    return names;
+}
+
+QIcon RichToolPanel::glyph(const QString &actionName)
+{
+    const ToolAction *action = findAction(actionName);
+    return action ? IconTheme::icon(QString::fromUtf16(action->icon)) : QIcon();
 }
 
 void RichToolPanel::bind(QAbstractButton *button, const QString &actionName)
 {
-    if (!actions.contains(actionName))
+    if (!findAction(actionName))
         throw ScribletError(QStringLiteral("Unknown tool action %1").arg(actionName));
     m_actions.insert(button, actionName);
+    if (button->icon().isNull())
+        button->setIcon(glyph(actionName));
     button->setCheckable(isToggle(actionName));
     connect(button, &QAbstractButton::clicked, this, [this, actionName] {
         trigger(actionName);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -19,8 +20,11 @@ public:
     explicit RichToolPanel(RichEdit *editor, QObject *parent = nullptr);
 
     static QStringList actionNames();
+    // The picture of the named action's buttons; null for an unknown name.
+    static QIcon glyph(const QString &actionName);
 
-    // Binds the button to the named action; throws ScribletError for an unknown name.
+    // Binds the button to the named action and gives a button without a picture the action's;
+    // throws ScribletError for an unknown name.
     void bind(QAbstractButton *button, const QString &actionName);
     QString actionOf(const QAbstractButton *button) const;
 

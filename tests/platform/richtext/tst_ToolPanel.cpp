@@ -326,8 +326,14 @@ void tst_ToolPanel::statusBarItems()
     bar.addItem("stFileName", 100, "stFileName");
     QCOMPARE(bar.itemNames(),
              QStringList({"stPage", "stLine", "stNum", "stChanged", "stInsert", "stFileName"}));
-    QCOMPARE(bar.item("stChanged")->width(), 100);
+    bar.resize(800, bar.sizeHint().height());
+    bar.show();
+    QTRY_COMPARE(bar.item("stChanged")->width(), 100);
     QCOMPARE(bar.item("stPage")->width(), 50);
+    // A text longer than the item's width widens it rather than being cut.
+    bar.setItemText("stLine", QStringLiteral("Line: 12345"));
+    QTRY_VERIFY(bar.item("stLine")->width() >= bar.item("stLine")->sizeHint().width());
+    QVERIFY(bar.item("stLine")->width() > 50);
     QCOMPARE(bar.itemText("stFileName"), QStringLiteral("stFileName"));
     // Bound to the control's reports as the main window does.
     connect(m_edit, &RichEdit::cursorLineChanged, &bar, [&](int page, int line) {
