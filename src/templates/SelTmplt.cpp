@@ -16,6 +16,22 @@ namespace {
 constexpr int HelpContext = 480;
 constexpr int DescriptionWidth = 159;
 
+// The other list shows the same position, selected when this one's is.
+void followEachOther(QListWidget *leader, QListWidget *follower)
+{
+    const auto follow = [leader, follower] {
+        const QListWidgetItem *current = leader->currentItem();
+        if (current && current->isSelected()) {
+            follower->setCurrentRow(leader->currentRow(), QItemSelectionModel::ClearAndSelect);
+        } else {
+            follower->clearSelection();
+            follower->setCurrentRow(leader->currentRow(), QItemSelectionModel::NoUpdate);
+        }
+    };
+    QObject::connect(leader, &QListWidget::currentRowChanged, follower, follow);
+    QObject::connect(leader, &QListWidget::itemSelectionChanged, follower, follow);
+}
+
 } // namespace
 
 TSelectTemplateForm::TSelectTemplateForm(QWidget *parent)
@@ -30,15 +46,16 @@ TSelectTemplateForm::TSelectTemplateForm(QWidget *parent)
     help->setObjectName(QStringLiteral("Help1"));
     connect(help, &QAction::triggered, this, [this] { Help1Click(); });
     layout()->setMenuBar(MainMenu1);
-    ui->RxSplitter1->setSizes({DescriptionWidth, 261 - DescriptionWidth});
+    ui->RxSplitter1->setStretchFactor(0, 0);
+    ui->RxSplitter1->setStretchFactor(1, 1);
+    ui->Panel1->layout()->activate();
+    ui->RxSplitter1->setSizes(
+            {DescriptionWidth,
+             ui->RxSplitter1->width() - DescriptionWidth - ui->RxSplitter1->handleWidth()});
 
     connect(ui->CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
-    connect(ui->lbDescription, &QListWidget::currentRowChanged, ui->lbFileName, [this](int row) {
-        ui->lbFileName->setCurrentRow(row);
-    });
-    connect(ui->lbFileName, &QListWidget::currentRowChanged, ui->lbDescription, [this](int row) {
-        ui->lbDescription->setCurrentRow(row);
-    });
+    followEachOther(ui->lbDescription, ui->lbFileName);
+    followEachOther(ui->lbFileName, ui->lbDescription);
     connect(ui->lbDescription, &QListWidget::itemDoubleClicked, this, guarded([this] {
                 UseCMDClick();
             }));
@@ -192,7 +209,8 @@ void TSelectTemplateForm::CheckBox1Click()
 {
     // The description list keeps its width when the file names are hidden.
     const bool showFileNames = ui->CheckBox1->isChecked();
-    ui->RxSplitter1->setMaximumWidth(showFileNames ? QWIDGETSIZE_MAX : ui->lbDescription->width());
+    ui->lbDescription->setMaximumWidth(showFileNames ? QWIDGETSIZE_MAX
+                                                     : ui->lbDescription->width());
     ui->lbFileName->setVisible(showFileNames);
 }
 
