@@ -69,6 +69,11 @@ TSelectTemplateForm::TSelectTemplateForm(QWidget *parent)
     connect(ui->UseCMD, &QPushButton::clicked, this, guarded([this] { UseCMDClick(); }));
     connect(ui->CloseCMD, &QPushButton::clicked, this, [this] { CloseCMDClick(); });
     ErrorReport::run([this] { FormCreate(); });
+    // Room for the caption in any style; the specified width holds where it suffices.
+    ui->CheckBox1->ensurePolished();
+    ui->CheckBox1->resize(qMax(ui->CheckBox1->width(), ui->CheckBox1->sizeHint().width()),
+                          ui->CheckBox1->height());
+    ui->lbDescription->setFocus();
 }
 
 TSelectTemplateForm::~TSelectTemplateForm()
