@@ -11,20 +11,23 @@ QStringList ReadTextLines(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ScribletError(QStringLiteral("Cannot read %1: %2").arg(fileName, file.errorString()));
-    const QString text = LegacyText::decode(file.readAll());
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) // a byte-order mark left by another editor
+        bytes.remove(0, 3);
+    // Decoded line by line: one line in the old code page does not garble the UTF-8 ones.
     QStringList lines;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c != '\r' && c != '\n')
             continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+        lines.append(LegacyText::decode(QByteArrayView(bytes).sliced(start, i - start)));
+        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
             ++i;
         start = i + 1;
     }
-    if (start < text.size())
-        lines.append(text.mid(start));
+    if (start < bytes.size())
+        lines.append(LegacyText::decode(QByteArrayView(bytes).sliced(start)));
     return lines;
 }
 
@@ -55,6 +58,19 @@ void THistList::AddEntry(const QString &line)
 {
     insert(0, line);
     Save();
+}
+
+QString THistList::StoredDescription(const QString &description)
+{
+    QString stored = description;
+    while (stored.contains(Separator))
+        stored.replace(Separator, SeparatorInDescription);
+    return stored;
+}
+
+QString THistList::MakeEntry(const QString &description, const QString &fileName)
+{
+    return StoredDescription(description) + Separator + fileName;
 }
 
 QString THistList::GetDescription(qsizetype index) const

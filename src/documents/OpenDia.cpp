@@ -13,13 +13,11 @@
 #include "ui_RenFrm.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QStandardPaths>
 
 namespace {
 
@@ -82,13 +80,6 @@ public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-// Qt finds the home Trash only when the data folder exists; a new account may not have it.
-bool moveToTrash(const QString &path)
-{
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    return QFile::moveToTrash(path);
-}
 
 } // namespace
 
@@ -428,7 +419,7 @@ void TOpenDiaForm::DeleteFile1Click()
                                               QStringLiteral("Move \"%1\" to the Trash?").arg(path),
                                               QMessageBox::Yes | QMessageBox::No,
                                               QMessageBox::Yes);
-    if (answer == QMessageBox::Yes && !moveToTrash(path)) {
+    if (answer == QMessageBox::Yes && !EditGlob::MoveToTrash(path)) {
         QMessageBox::warning(this,
                              fileOperationsTitle,
                              QStringLiteral("Cannot move \"%1\" to the Trash.").arg(path));

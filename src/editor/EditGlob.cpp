@@ -96,6 +96,13 @@ void CopyFileTo(const QString &sourceFile, const QString &destinationDir)
     }
 }
 
+// Qt finds the home Trash only when the data folder exists; a new account may not have it.
+bool MoveToTrash(const QString &path)
+{
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return QFile::moveToTrash(path);
+}
+
 QString ResolveCaseInsensitive(const QString &path)
 {
     if (path.isEmpty() || QFileInfo::exists(path))
@@ -124,6 +131,16 @@ QString ShortenPath(const QString &path, int maximum)
         return path.left(qMax<qsizetype>(headLength, 0)) + QStringLiteral("...") + tail;
     }
     return tail;
+}
+
+QString KeepLettersAndDigits(const QString &text)
+{
+    QString kept;
+    for (const QChar c : text) {
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            kept.append(c);
+    }
+    return kept;
 }
 
 int AskSaveChanges(const QString &name, bool modified)

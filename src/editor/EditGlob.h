@@ -25,10 +25,14 @@ QStringList ListFiles(const QString &dir, const QString &mask);
 void CopyFilesByMask(const QString &sourceDir, const QString &destinationDir, const QString &mask);
 // Copies the file into the folder under its own name; throws "Error Opening "/"Error Creating ".
 void CopyFileTo(const QString &sourceFile, const QString &destinationDir);
+// Moves the file or folder to the user's Trash, from where it can be restored.
+bool MoveToTrash(const QString &path);
 // The path itself, or the same path differing only in case when only that one exists.
 QString ResolveCaseInsensitive(const QString &path);
 
 QString ShortenPath(const QString &path, int maximum);
+// The text without every character that is not an ASCII letter or digit.
+QString KeepLettersAndDigits(const QString &text);
 // 0 when not modified, else the answer of the save question (1 save, 2 no, 3 cancel, 0 closed).
 int AskSaveChanges(const QString &name, bool modified);
 

@@ -91,6 +91,9 @@ public:
     void OpenCMDClick();
     void Save1Click();
     void SaveAsClick();
+    void SaveasTemplate1Click();
+    // Also the Format menu's template list.
+    void OpenFromTemplate1Click();
     void EXit1Click();
     void Cut1Click();
     void Copy1Click();

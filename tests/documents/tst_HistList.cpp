@@ -11,6 +11,9 @@ private slots:
     void splitsLinesAtFirstSeparator();
     void loadAndAddEntry();
     void hasDescriptionIgnoresAsciiCase();
+    void oddLinesReadWholeAndWriteClean();
+    void separatorInDescriptionIsReplaced_data();
+    void separatorInDescriptionIsReplaced();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 
 private:
@@ -76,6 +79,58 @@ void tst_HistList::hasDescriptionIgnoresAsciiCase()
     // Only a to z are folded.
     QVERIFY(!list.HasDescription(QString::fromUtf8("GRÖSSE")));
     QVERIFY(!list.HasDescription(QString::fromUtf8("GRÖßE")));
+}
+
+void tst_HistList::oddLinesReadWholeAndWriteClean()
+{
+    THistList list;
+    list.IndexFileName = m_environment.home() + "/odd/TMPLATES.IDX";
+    // A byte-order mark, CR-only, LF-only and CR LF endings, a line without separator, an empty
+    // description, a blank line, a UTF-8 line beside a Windows-1252 one, no final line end.
+    TestEnvironment::writeFile(list.IndexFileName,
+                               "\xEF\xBB\xBFno separator\r]|[EMPTY.TPT\nName]|[lower.tpt\r\n\r\n"
+                               "Gr\xc3\xbc\xc3\x9f"
+                               "e]|[UTF8.TPT\rCaf\xe9 \x80]|[CP.TPT\r\nlast]|[L.TPT");
+    list.Load();
+    const QStringList expected{"no separator",
+                               "]|[EMPTY.TPT",
+                               "Name]|[lower.tpt",
+                               "",
+                               QString::fromUtf8("Grüße]|[UTF8.TPT"),
+                               QString::fromUtf8("Café €]|[CP.TPT"),
+                               "last]|[L.TPT"};
+    QCOMPARE(list, expected);
+    QCOMPARE(list.GetFileName(2), "lower.tpt");
+    list.Save();
+    QCOMPARE(TestEnvironment::readFile(list.IndexFileName),
+             QByteArray("no separator\r\n]|[EMPTY.TPT\r\nName]|[lower.tpt\r\n\r\n"
+                        "Gr\xc3\xbc\xc3\x9f"
+                        "e]|[UTF8.TPT\r\nCaf\xc3\xa9 \xe2\x82\xac]|[CP.TPT\r\n"
+                        "last]|[L.TPT\r\n"));
+}
+
+void tst_HistList::separatorInDescriptionIsReplaced_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("plain") << "My letter"
+                           << "My letter";
+    QTest::newRow("separator") << "a]|[b"
+                               << "a] | [b";
+    QTest::newRow("separators in a row") << "]|[]|[|["
+                                         << "] | [] | [|[";
+    QTest::newRow("only the separator") << "]|["
+                                        << "] | [";
+}
+
+void tst_HistList::separatorInDescriptionIsReplaced()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, stored);
+    THistList list;
+    list.append(THistList::MakeEntry(description, "FILE.TPT"));
+    QCOMPARE(list.GetDescription(0), stored);
+    QCOMPARE(list.GetFileName(0), "FILE.TPT");
 }
 
 QTEST_MAIN(tst_HistList)
