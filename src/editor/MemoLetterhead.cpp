@@ -150,6 +150,7 @@ void TMemoForm::InsertLetterheadFile(const QString &path, bool newFile)
         setWindowTitle(CaptionPrefix + QStringLiteral("Un-named File"));
     }
     const PageLayout letterPage = WPRichText1->pageLayout();
+    const bool intoEmptyDocument = WPRichText1->document()->isEmpty();
     SaveCaretAttributes(*WPRichText1);
     {
         const auto restore = qScopeGuard([this, &letterPage] {
@@ -160,6 +161,9 @@ void TMemoForm::InsertLetterheadFile(const QString &path, bool newFile)
         stream.open(QIODevice::ReadOnly);
         WPRichText1->loadFromStream(stream);
     }
+    // What follows goes below the letterhead, also when it became the whole document.
+    if (intoEmptyDocument)
+        WPRichText1->moveCursor(QTextCursor::End);
     WPRichText1->insertText(QStringLiteral("\r"));
     WPRichText1->setCurrentParagraphAlignment(Qt::AlignLeft);
     WPRichText1->viewport()->update();

@@ -30,6 +30,7 @@ namespace {
 constexpr int helpContext = 700;
 constexpr int logoWidthTwips = 720;
 constexpr int defaultTabTwips = 254;
+constexpr int panel3Height = 95;
 constexpr double defaultFontSize = 11;
 const QString defaultFontName = QStringLiteral("Arial");
 
@@ -184,6 +185,7 @@ void TWPletterheadForm::FormCreate()
                                 ui->CloseCMD,
                                 findChild<QToolButton *>(QStringLiteral("UndoCMD"))})
         RichToolPanel::setFlatLook(button, m_flatToolBars);
+    ui->Splitter1->setSizes({ui->Panel2->height() - panel3Height, panel3Height});
     PictureDir = EditGlob::DataDir + QStringLiteral("Logos/");
     LayoutFileName.clear();
 

@@ -149,6 +149,6 @@ ModalScript::Step ModalScript::fileDialog(const QString &path)
                     return;
                 }
                 dialog->selectFile(path);
-                dialog->accept();
+                static_cast<QDialog *>(dialog)->accept(); // QFileDialog's is protected
             }};
 }

@@ -34,7 +34,8 @@ public:
     static Step fileDialog(const QString &path);              // QFileDialog: choose the path
     static Step on(const QString &classOrName, std::function<void(QWidget *)> action);
 
-private:
     struct State;
+
+private:
     std::shared_ptr<State> m_state;
 };

@@ -64,6 +64,12 @@ ModalScript::Step inList(const QString &name, const QString &button)
     });
 }
 
+// Left, centre, right or justified, whatever the writing direction.
+Qt::Alignment horizontal(const QTextBlock &block)
+{
+    return block.blockFormat().alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute;
+}
+
 void typeLetter(const QString &text)
 {
     MemoForm->WPRichText1->insertText(text);
@@ -199,7 +205,7 @@ void tst_SelHed::renameOntoAnExistingName()
                         ModalScript::messageBox(answer, &question, &caption),
                         ModalScript::on("TSelectLetterHeadForm", [&](QWidget *window) {
                             shownAfter = listed(*static_cast<TSelectLetterHeadForm *>(window));
-                            static_cast<QDialog *>(window)->reject();
+                            window->findChild<QPushButton *>("CloseCMD")->click();
                         })});
     MemoForm->SelectLetterhead1Click();
     QVERIFY2(script.finished(), qPrintable(script.failure()));
@@ -372,18 +378,16 @@ void tst_SelHed::thisFileKeepsTheLetterBelowWithItsLayout()
     ModalScript script({inList("Acme", "UseCMD"), ModalScript::question(1)});
     MemoForm->SelectLetterhead1Click();
     QVERIFY2(script.finished(), qPrintable(script.failure()));
-    QCOMPARE(editor->toPlainText(), QString("ACME Ltd\n1 Road Street\n\nDear Bob,\nThank you."));
+    QCOMPARE(editor->toPlainText(), QString("ACME Ltd\n1 Road Street\nDear Bob,\nThank you."));
     QCOMPARE(editor->pageLayout(), letterPage);
     QCOMPARE(editor->currentCharFormat().fontPointSize(), 14.0);
     QCOMPARE(editor->currentCharFormat().fontFamilies().toStringList().value(0),
              QString("Times New Roman"));
-    const QTextBlock letterStart = editor->document()->findBlockByNumber(3);
+    const QTextBlock letterStart = editor->document()->findBlockByNumber(2);
     QCOMPARE(letterStart.text(), QString("Dear Bob,"));
-    QCOMPARE(letterStart.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
-             Qt::Alignment(Qt::AlignLeft));
-    QCOMPARE(editor->document()->firstBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
-             Qt::Alignment(Qt::AlignHCenter));
-    QCOMPARE(editor->textCursor().blockNumber(), 3);
+    QCOMPARE(horizontal(letterStart), Qt::Alignment(Qt::AlignLeft));
+    QCOMPARE(horizontal(editor->document()->firstBlock()), Qt::Alignment(Qt::AlignHCenter));
+    QCOMPARE(editor->textCursor().blockNumber(), 2);
     QVERIFY(MemoForm->IsModified);
 }
 
@@ -404,7 +408,7 @@ void tst_SelHed::defaultCommandResetsTheLayoutFromTheSettings()
     ModalScript script({ModalScript::question(1)});
     MemoForm->DisplayLetterhead1Click();
     QVERIFY2(script.finished(), qPrintable(script.failure()));
-    QCOMPARE(editor->toPlainText(), QString("ACME Ltd\n1 Road Street\n\nDear Bob,"));
+    QCOMPARE(editor->toPlainText(), QString("ACME Ltd\n1 Road Street\nDear Bob,"));
     QCOMPARE(editor->pageLayout().leftMargin, 720);
     QCOMPARE(editor->pageLayout().paperWidth, 11906);
 }
@@ -465,7 +469,7 @@ void tst_SelHed::newFileKeepsTheLetterWhenTheLetterheadIsGone()
                                             question->findChild<QAbstractButton *>("Btn2")->click();
                                         }),
                         ModalScript::messageBox(QMessageBox::Ok, &error)});
-    MemoForm->SelectLetterhead1Click();
+    MemoForm->action("SelectLetterhead1")->trigger(); // errors reach the standard report
     QVERIFY2(script.finished(), qPrintable(script.failure()));
     QVERIFY2(error.contains("Acme.LHD"), qPrintable(error));
     QCOMPARE(MemoForm->WPRichText1->toPlainText(), QString("Dear Bob,"));

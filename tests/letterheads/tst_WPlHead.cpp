@@ -209,7 +209,7 @@ void tst_WPlHead::logoIsHalfAnInchWide()
         auto *dialog = static_cast<QFileDialog *>(window);
         openedIn = dialog->directory().absolutePath() + "/";
         dialog->selectFile(folder + "logo.bmp");
-        dialog->accept();
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog's is protected
     })});
     m_form->PictureCMDClick();
     QVERIFY2(script.finished(), qPrintable(script.failure()));
@@ -375,7 +375,7 @@ void tst_WPlHead::loadOffersTheLetterheadFiles()
             offered << view->model()->index(row, 0, view->rootIndex()).data().toString();
         offered.sort();
         dialog->selectFile(letterheadPath("Acme.LHD"));
-        dialog->accept();
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog's is protected
     })});
     m_form->LoadLayoutCMDClick();
     QVERIFY2(script.finished(), qPrintable(script.failure()));
