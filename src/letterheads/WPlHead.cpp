@@ -196,6 +196,8 @@ void TWPletterheadForm::FormCreate()
     editor->setEditOptions(editor->editOptions() | RichEdit::wpMoveCPOnPageUpDown);
     editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Without scroll bars the whole line must be in view: lines wrap at the window's edge.
+    editor->setWordWrapToWindow(true);
     editor->setTabChangesFocus(false);
     editor->setAcceptDrops(true);
     editor->richDocument()->setOnTextFieldGetText(&TWPletterheadForm::WP1TextFieldGetText);
