@@ -195,6 +195,7 @@ void TMemoForm::SetupDirectories()
     if (provideTemplates) {
         CopyFilesByMask(hostTemplateDir, TemplateDir, QStringLiteral("*.tpt"));
         CopyFilesByMask(hostTemplateDir, TemplateDir, QStringLiteral("*.idx"));
+        CopyFilesByMask(hostTemplateDir, TemplateDir, QStringLiteral("*.lhd"));
     }
     // The dictionary's affix file travels with it; the thesaurus with its index.
     for (const char16_t *name : {u"ADDICT.THR", u"ADDICT.IDX", u"American.dct", u"American.aff"}) {

@@ -137,6 +137,18 @@ public:
     static QSize PictureSizeTwips(QSize pixels, int screenDpi);
     void Find1Click();
     void Replace1Click();
+    // Letterheads (MemoLetterhead.cpp)
+    void LetterHeadWizzard1Click();
+    void SelectLetterhead1Click();
+    void DisplayLetterhead1Click();
+    // Asks where the letterhead goes; newFile tells that the document is to be replaced by
+    // a fresh one, which the caller clears once the letterhead file could be read.
+    bool AskLetterheadTarget(bool &newFile);
+    // Inserts the letterhead file at the cursor, keeping the letter's page size, margins and
+    // typing attributes; with newFile the document is cleared first. Throws ScribletError
+    // when the file cannot be read, before anything changes.
+    void InsertLetterheadFile(const QString &path, bool newFile = false);
+    void ShowLetterheadDesigner(QWidget *parent);
     void Contents1Click();
     void Preferences1Click();
     void ZoomStep(bool zoomIn);
