@@ -1,9 +1,14 @@
 #include "RichDocument.h"
 
+#include "PictureLimits.h"
 #include "RichFormat.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -223,18 +228,61 @@ void RichDocument::insertPictureData(QTextCursor &cursor,
     cursor.insertImage(format);
 }
 
+namespace {
+
+// The picture the bytes hold, or a null image when they hold none or one larger than any page.
+QImage decodedPicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.width() > PictureLimits::maxSide || size.height() > PictureLimits::maxSide)
+        return QImage();
+    return reader.read();
+}
+
+QImage pictureFromDataUrl(const QUrl &url)
+{
+    const QByteArray encoded = url.toEncoded();
+    const qsizetype comma = encoded.indexOf(',');
+    if (comma <= 0 || !encoded.left(comma).endsWith(";base64")
+        || encoded.size() - comma > PictureLimits::maxBytes / 3 * 4)
+        return QImage();
+    return decodedPicture(QByteArray::fromBase64(encoded.mid(comma + 1)));
+}
+
+} // namespace
+
+QImage RichDocument::pictureFromFile(const QString &relativePath) const
+{
+    if (m_pictureFolder.isEmpty() || relativePath.isEmpty() || QDir::isAbsolutePath(relativePath))
+        return QImage();
+    const QString folder = QFileInfo(m_pictureFolder).canonicalFilePath();
+    const QFileInfo file(QDir(m_pictureFolder).filePath(relativePath));
+    const QString path = file.canonicalFilePath();
+    // Links and ".." may not lead out of the letter's folder, nor to devices or FIFOs.
+    if (folder.isEmpty() || !path.startsWith(folder + u'/') || !QFileInfo(path).isFile()
+        || QFileInfo(path).size() > PictureLimits::maxBytes)
+        return QImage();
+    QFile input(path);
+    if (!input.open(QIODevice::ReadOnly))
+        return QImage();
+    return decodedPicture(input.read(PictureLimits::maxBytes));
+}
+
+// Only pictures load, and only from data: URLs and files under the letter's folder; anything
+// else (other files, devices, the network, style sheets) shows as missing. A refusal is kept
+// as a null picture, so painting does not ask again.
 QVariant RichDocument::loadResource(int type, const QUrl &name)
 {
-    if (type == QTextDocument::ImageResource && name.scheme() == u"data") {
-        const QByteArray url = name.toEncoded();
-        const qsizetype comma = url.indexOf(',');
-        if (comma > 0 && url.left(comma).endsWith(";base64")) {
-            QImage image;
-            image.loadFromData(QByteArray::fromBase64(url.mid(comma + 1)));
-            if (!image.isNull())
-                addResource(type, name, image);
-            return image;
-        }
-    }
-    return QTextDocument::loadResource(type, name);
+    if (type != QTextDocument::ImageResource)
+        return QVariant();
+    QImage image;
+    if (name.scheme() == u"data")
+        image = pictureFromDataUrl(name);
+    else if (name.scheme().isEmpty() && !name.hasQuery())
+        image = pictureFromFile(name.path());
+    addResource(type, name, image);
+    return image;
 }

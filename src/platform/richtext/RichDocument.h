@@ -59,6 +59,10 @@ public:
 
     static int newFieldId();
 
+    // The folder an HTML letter came from: its pictures load from regular files under it
+    // (and from data: URLs), nothing else. Empty: no picture loads from a file.
+    void setPictureFolder(const QString &folder) { m_pictureFolder = folder; }
+
 signals:
     void pageLayoutChanged();
 
@@ -66,6 +70,9 @@ protected:
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
+    QImage pictureFromFile(const QString &relativePath) const;
+
     PageLayout m_pageLayout;
     TextFieldHandler m_fieldHandler;
+    QString m_pictureFolder;
 };
