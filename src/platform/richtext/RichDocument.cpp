@@ -230,8 +230,21 @@ void RichDocument::insertPictureData(QTextCursor &cursor,
 
 namespace {
 
-// The picture the bytes hold, or a null image when they hold none or one larger than any page.
-QImage decodedPicture(const QByteArray &bytes)
+QByteArray dataUrlBytes(const QUrl &url)
+{
+    const QByteArray encoded = url.toEncoded();
+    const qsizetype comma = encoded.indexOf(',');
+    if (comma <= 0 || !encoded.left(comma).endsWith(";base64")
+        || encoded.size() - comma > PictureLimits::maxBytes / 3 * 4)
+        return QByteArray();
+    return QByteArray::fromBase64(encoded.mid(comma + 1));
+}
+
+} // namespace
+
+// The picture the bytes hold; a null image when they hold none, one larger than any page or
+// one past the document's budget of decoded pixels.
+QImage RichDocument::decodedPicture(const QByteArray &bytes)
 {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -239,22 +252,20 @@ QImage decodedPicture(const QByteArray &bytes)
     const QSize size = reader.size();
     if (size.width() > PictureLimits::maxSide || size.height() > PictureLimits::maxSide)
         return QImage();
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (pixels > m_pixelsLeft)
+        return QImage();
+    m_pixelsLeft -= pixels;
     return reader.read();
 }
 
-QImage pictureFromDataUrl(const QUrl &url)
+void RichDocument::setPictureFolder(const QString &folder)
 {
-    const QByteArray encoded = url.toEncoded();
-    const qsizetype comma = encoded.indexOf(',');
-    if (comma <= 0 || !encoded.left(comma).endsWith(";base64")
-        || encoded.size() - comma > PictureLimits::maxBytes / 3 * 4)
-        return QImage();
-    return decodedPicture(QByteArray::fromBase64(encoded.mid(comma + 1)));
+    m_pictureFolder = folder;
+    m_pixelsLeft = PictureLimits::maxDocumentPixels;
 }
 
-} // namespace
-
-QImage RichDocument::pictureFromFile(const QString &relativePath) const
+QImage RichDocument::pictureFromFile(const QString &relativePath)
 {
     if (m_pictureFolder.isEmpty() || relativePath.isEmpty() || QDir::isAbsolutePath(relativePath))
         return QImage();
@@ -280,7 +291,7 @@ QVariant RichDocument::loadResource(int type, const QUrl &name)
         return QVariant();
     QImage image;
     if (name.scheme() == u"data")
-        image = pictureFromDataUrl(name);
+        image = decodedPicture(dataUrlBytes(name));
     else if (name.scheme().isEmpty() && !name.hasQuery())
         image = pictureFromFile(name.path());
     addResource(type, name, image);

@@ -124,7 +124,7 @@ void tst_SafeWrite::refusesSpecialTargets()
         QVERIFY(::stat("/dev/null", &status) == 0 && S_ISCHR(status.st_mode));
     }
     QCOMPARE(QDir(m_env->home()).entryList(QDir::Files | QDir::Hidden).size(),
-             kind == "read-only" ? 1 : 0);
+             kind == "read-only" || kind == "device" ? 1 : 0); // no file left beside it
 }
 
 QTEST_MAIN(tst_SafeWrite)

@@ -27,6 +27,7 @@ private slots:
     void htmlPicturesOnlyFromLetterFolder();
     void crowdedMetafileOpensQuickly();
     void picturesPastPixelBudgetKeptAsTheyCame();
+    void htmlPicturesWithinPixelBudget();
     void tableRowsTakeLinearTime();
     void deepHtmlNestingIsCut();
 
@@ -205,6 +206,22 @@ void tst_HostileInput::picturesPastPixelBudgetKeptAsTheyCame()
     RichDocument reread;
     DocumentIO::load(reread, saved, DocumentIO::Format::Rtf);
     QCOMPARE(pictureSizes(reread).size(), 6);
+}
+
+// The same budget for an HTML letter's pictures; the letter keeps their data URLs.
+void tst_HostileInput::htmlPicturesWithinPixelBudget()
+{
+    const QString source
+            = "data:image/png;base64," + QString::fromLatin1(pngOfSize(5000, 5000).toBase64());
+    const QString html = "<html><body><p>" + QString("<img src=\"" + source + "\">").repeated(4)
+                         + "</p></body></html>";
+    RichDocument document;
+    DocumentIO::load(document, html.toUtf8(), DocumentIO::Format::Html);
+    const QList<QSize> sizes = pictureSizes(document);
+    QCOMPARE(sizes.size(), 4);
+    QCOMPARE(sizes.count(QSize(5000, 5000)), 2);
+    QCOMPARE(sizes.count(QSize(0, 0)), 2);
+    QCOMPARE(DocumentIO::save(document, DocumentIO::Format::Html).count(source.toLatin1()), 4);
 }
 
 namespace {
