@@ -4,12 +4,12 @@
 #include "DocumentDump.h"
 #include "DocumentIO.h"
 #include "RichDocument.h"
+#include "SafeWrite.h"
 #include "ScribletError.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -26,14 +26,6 @@ QByteArray readInput(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw ScribletError(QStringLiteral("cannot read %1: %2").arg(fileName, file.errorString()));
     return file.readAll();
-}
-
-void writeOutput(const QString &fileName, const QByteArray &bytes)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ScribletError(
-                QStringLiteral("cannot write %1: %2").arg(fileName, file.errorString()));
 }
 
 int usage()
@@ -68,7 +60,7 @@ int main(int argc, char **argv)
             return 0;
         }
         const QString output = arguments[1];
-        writeOutput(output, DocumentIO::save(document, DocumentIO::Format::Auto, output));
+        SafeWrite::writeFile(output, DocumentIO::save(document, DocumentIO::Format::Auto, output));
         return 0;
     } catch (const ScribletError &error) {
         printError(error.message());

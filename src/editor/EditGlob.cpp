@@ -1,6 +1,7 @@
 #include "EditGlob.h"
 
 #include "MsgDia.h"
+#include "SafeWrite.h"
 #include "ScribletError.h"
 
 #include <QCoreApplication>
@@ -81,18 +82,15 @@ void CopyFileTo(const QString &sourceFile, const QString &destinationDir)
     QFile source(sourceFile);
     if (!source.open(QIODevice::ReadOnly))
         throw ScribletError(QStringLiteral("Error Opening ") + sourceFile);
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        throw ScribletError(QStringLiteral("Error Opening ") + sourceFile);
     const QString destinationName
             = AddTrailingBackslash(destinationDir) + QFileInfo(sourceFile).fileName();
-    QFile destination(destinationName);
-    if (!destination.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    try {
+        SafeWrite::writeFile(destinationName, bytes);
+    } catch (const ScribletError &) {
         throw ScribletError(QStringLiteral("Error Creating ") + destinationName);
-    constexpr qint64 pieceSize = 8192;
-    for (;;) {
-        const QByteArray piece = source.read(pieceSize);
-        if (destination.write(piece) != piece.size())
-            throw ScribletError(QStringLiteral("Error Creating ") + destinationName);
-        if (piece.size() < pieceSize)
-            break;
     }
 }
 

@@ -268,6 +268,7 @@ void TEmailServer::ErrorText(int Code, QString &Text)
             {552, u"Mailbox FULL!"},
             {553, u"Account Deactivated"},
             {554, u"Transaction Failed"},
+            {TEmailThread::NullMxCode, u"Domain does not accept mail"},
             {SmtpClient::ErrorAuthNeedsEncryption, u"Encryption required for authentication"},
             {602, u"Timeout"},
             {603, u"OPEN Command Failed"},

@@ -284,6 +284,13 @@ void TEmailThread::DnsRequestDone(int error)
             if (answer.type == DnsTypeMx)
                 MxHosts.append(answer.exchange);
         }
+        // A null MX ("MX 0 .", RFC 7505): the domain accepts no mail at all.
+        if (MxHosts == QStringList{QString()}) {
+            Report(NullMxCode);
+            if (!m_ended && m_SendStyle == Progressive)
+                NextMail();
+            return;
+        }
         m_SmtpClient->Host = MxHosts.value(0).trimmed();
     }
     if (m_SmtpClient->Host.isEmpty()) {

@@ -17,6 +17,8 @@ class TEmailThread : public QObject
     Q_OBJECT
 public:
     enum Step { Connect, Helo, Ehlo, Auth, MailFrom, RcptTo, Data, Quit };
+    // Reported for a recipient whose domain publishes a null MX (RFC 7505's reply code).
+    static constexpr int NullMxCode = 556;
 
     TEmailThread(TEmailServer *server, std::shared_ptr<TEmailRun> run, const TEmailEvents &events);
     ~TEmailThread() override;

@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "OpenDia.h"
 #include "RichEdit.h"
+#include "SmallMount.h"
 #include "TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -17,10 +18,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QProcess>
 #include <QTest>
 #include <QTextCursor>
 #include <memory>
+#include <sys/stat.h>
 
 class tst_DocumentCommands : public QObject
 {
@@ -351,70 +352,78 @@ void tst_DocumentCommands::unnamedSaveUsesControlDialog()
 void tst_DocumentCommands::failedSaveKeepsOldFileAndState_data()
 {
     QTest::addColumn<QString>("where");
-    QTest::newRow("path is a directory") << "directory";
-    QTest::newRow("read-only folder") << "read-only";
-    QTest::newRow("full disk") << "full";
+    QTest::addColumn<int>("newSize");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("path is a directory") << "directory" << 10 << "not a regular file";
+    QTest::newRow("FIFO") << "fifo" << 10 << "not a regular file";
+    QTest::newRow("read-only file") << "read-only file" << 10 << "is read-only";
+    QTest::newRow("read-only folder") << "read-only mount" << 10 << "";
+    // Qt's buffered save used to leave an empty file and report success below 16 KB.
+    QTest::newRow("full disk, 100 B") << "full" << 100 << "";
+    QTest::newRow("full disk, 3 KB") << "full" << 3 * 1024 << "";
+    QTest::newRow("full disk, 15 KB") << "full" << 15 * 1024 << "";
+    QTest::newRow("full disk, 1 MB") << "full" << 1024 * 1024 << "";
 }
 
 namespace {
-// A small file system mounted for one test; needs root, skipped elsewhere.
-class SmallMount
+// About size bytes of plain text in lines of 64 characters.
+QString textOfSize(int size)
 {
-public:
-    SmallMount(const QString &path, const QString &options)
-        : m_path(path)
-    {
-        QDir().mkpath(path);
-        m_mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", options, "tmpfs", path}) == 0;
-    }
-    ~SmallMount()
-    {
-        if (m_mounted)
-            QProcess::execute("umount", {m_path});
-    }
-    bool mounted() const { return m_mounted; }
-    bool remountReadOnly() { return QProcess::execute("mount", {"-o", "remount,ro", m_path}) == 0; }
-
-private:
-    QString m_path;
-    bool m_mounted = false;
-};
+    const QString line = QString(62, u'x') + u'\n';
+    return line.repeated(qMax(1, size / 64));
+}
 } // namespace
 
 void tst_DocumentCommands::failedSaveKeepsOldFileAndState()
 {
     QFETCH(QString, where);
+    QFETCH(int, newSize);
+    QFETCH(QString, reason);
     m_window->ConfirmSavedFile = false;
     const QString folder = m_environment->home() + "/target";
+    const QString path = folder + "/letter.txt";
     std::unique_ptr<SmallMount> mount;
-    QString path = folder + "/letter.txt";
+    int filesLeft = 1;
     if (where == "directory") {
-        path = folder + "/letter.txt";
         QDir().mkpath(path);
-    } else {
-        mount = std::make_unique<SmallMount>(folder, where == "full" ? "size=64k" : "size=1m");
-        if (!mount->mounted())
-            QSKIP("mounting a small file system needs root");
+        filesLeft = 0;
+    } else if (where == "fifo") {
+        QDir().mkpath(folder);
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+        filesLeft = 0;
+    } else if (where == "read-only file") {
         TestEnvironment::writeFile(path, "old text");
-        if (where == "read-only" && !mount->remountReadOnly())
+        QVERIFY(QFile::setPermissions(path,
+                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    } else {
+        mount = std::make_unique<SmallMount>(folder);
+        if (!mount->mounted())
+            QSKIP(qPrintable(mount->reason()));
+        TestEnvironment::writeFile(path, "old text");
+        if (where == "full") {
+            mount->fill();
+            filesLeft = 2; // the letter and the filler
+        } else if (!mount->remountReadOnly()) {
             QSKIP("the small file system cannot be made read-only here");
+        }
     }
-    const QByteArray before = TestEnvironment::readFile(path);
+    const QByteArray before = where == "fifo" ? QByteArray() : TestEnvironment::readFile(path);
     m_window->WPRichText1->setLastFileName(path);
     m_window->setWindowTitle("caption before");
-    m_window->WPRichText1->insertText(where == "full" ? QString(70000, u'x')
-                                                      : QStringLiteral("changes"));
+    m_window->WPRichText1->insertText(textOfSize(newSize));
     QString message;
     Modal::acknowledgeMessage(&message);
     ErrorReport::run([this] { m_window->commands.Save1Click(); });
     QVERIFY2(message.contains(path), qPrintable(message));
-    QCOMPARE(TestEnvironment::readFile(path), before);
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    if (where != "fifo")
+        QCOMPARE(TestEnvironment::readFile(path), before);
+    QCOMPARE(QFileInfo(path).isFile(), where != "directory" && where != "fifo");
     QVERIFY(m_window->WPRichText1->isModified());
     QCOMPARE(m_window->WPRichText1->lastFileName(), path);
     QCOMPARE(m_window->windowTitle(), "caption before");
     QVERIFY(m_window->commands.Recent.RecentList.isEmpty());
-    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(),
-             where == "directory" ? 0 : 1);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), filesLeft);
 }
 
 void tst_DocumentCommands::newResetsDocument()

@@ -110,6 +110,7 @@ private slots:
     void providerAddressForSeveralRecipients();
     void silentServerEndsByTimeOut();
     void silentDnsServerIsReported();
+    void nullMxFailsAtOnce();
     void droppedRecipientsWaitForTimeOut_data();
     void droppedRecipientsWaitForTimeOut();
     void selectiveTakesOneRecipient();
@@ -158,7 +159,10 @@ void tst_ctEmailThread::initTestCase()
                          QStringLiteral("--host-record=mx20.order.test,127.0.0.1"),
                          QStringLiteral("--host-record=mx10.order.test,127.0.0.3"),
                          QStringLiteral("--mx-host=refused.test,mx.refused.test,10"),
-                         QStringLiteral("--host-record=mx.refused.test,127.0.0.3")}));
+                         QStringLiteral("--host-record=mx.refused.test,127.0.0.3"),
+                         // Mail to the address itself would reach the test server.
+                         QStringLiteral("--mx-host=nullmx.test,.,0"),
+                         QStringLiteral("--host-record=nullmx.test,127.0.0.1")}));
 }
 
 void tst_ctEmailThread::init()
@@ -513,6 +517,23 @@ void tst_ctEmailThread::silentServerEndsByTimeOut()
 }
 
 // A DNS server that never answers is reported as 609 (not left to the time-out).
+void tst_ctEmailThread::nullMxFailsAtOnce()
+{
+    TEmailServer server;
+    MailEventLog log(server);
+    configure(server, {QStringLiteral("bob@nullmx.test"), QStringLiteral("cy@a.test")});
+    server.Start();
+    QVERIFY(log.waitFinished());
+    QCOMPARE(log.codesOf(0), QList<int>{TEmailThread::NullMxCode});
+    QCOMPARE(log.codesOf(1), delivered);
+    QString shown;
+    server.ErrorText(TEmailThread::NullMxCode, shown);
+    QCOMPARE(shown, QStringLiteral("Domain does not accept mail"));
+    const QList<ReceivedMail> mails = newMessages();
+    QCOMPARE(mails.size(), 1);
+    QCOMPARE(mails.first().rcptTos, QStringList{QStringLiteral("cy@a.test")});
+}
+
 void tst_ctEmailThread::silentDnsServerIsReported()
 {
     QUdpSocket silent;
@@ -671,6 +692,7 @@ void tst_ctEmailThread::brokenConnectionsAreReportedWithText()
     server.setHostType(htExternal);
     server.setHost(QStringLiteral("127.0.0.1"));
     server.setPort(QString::number(peer.port()));
+    server.setAllowPlainTextAuth(true); // the peer offers no STARTTLS
     server.setAttachments(QStringList{attachment});
     server.Start();
     QVERIFY(log.waitFinished());
@@ -687,7 +709,8 @@ void tst_ctEmailThread::passwordOnlyOverEncryptedConnections_data()
     QTest::newRow("allowed by the property") << true;
 }
 
-// The provider offers no STARTTLS: the password goes out only when the property allows it.
+// The provider offers no STARTTLS: the password (and the message) go out only when the
+// property allows it.
 void tst_ctEmailThread::passwordOnlyOverEncryptedConnections()
 {
     QFETCH(bool, allowPlainText);
@@ -715,10 +738,11 @@ void tst_ctEmailThread::passwordOnlyOverEncryptedConnections()
         QVERIFY(mails.first().authenticated);
         return;
     }
-    QCOMPARE(log.codesOf(0), QList<int>({-110, SmtpClient::ErrorAuthNeedsEncryption}));
+    // Without the user's leave, a provider that offers no encryption is not spoken to.
+    QCOMPARE(log.codesOf(0), QList<int>({SmtpClient::ErrorAborted}));
     QString shown;
-    server.ErrorText(SmtpClient::ErrorAuthNeedsEncryption, shown);
-    QCOMPARE(shown, QStringLiteral("Encryption required for authentication"));
+    server.ErrorText(SmtpClient::ErrorAborted, shown);
+    QCOMPARE(shown, QStringLiteral("Connection aborted (bad reply or secure connection failed)"));
     QCOMPARE(m_plainProvider.credentialsReceived(), credentialsBefore);
     QVERIFY(mails.isEmpty());
 }

@@ -3,6 +3,7 @@
 #include "IniUnit.h"
 #include "MeasureUnit.h"
 #include "ScribletError.h"
+#include "SmallMount.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -99,6 +100,8 @@ private slots:
     void measurementUnitSaved();
     void savedSettingsReadBack();
     void refusedWriteLeavesFileObjectOpen();
+    void fullDiskKeepsSettingsFile_data();
+    void fullDiskKeepsSettingsFile();
 
     void noWindowLeft();
 
@@ -359,6 +362,42 @@ void TestIniUnit::refusedWriteLeavesFileObjectOpen()
     SaveFaxDriverName("Fax");
     QVERIFY(!SettingsFileIsOpen());
     QCOMPARE(settingsText(), QByteArray("[FAX DRIVER]\nFax Driver Name=Fax\n"));
+}
+
+void TestIniUnit::fullDiskKeepsSettingsFile_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("100 B") << 100;
+    QTest::newRow("3 KB") << 3 * 1024;
+    QTest::newRow("15 KB") << 15 * 1024;
+    QTest::newRow("1 MB") << 1024 * 1024;
+}
+
+// Closing the editor writes the settings file; on a full disk it must keep every section.
+void TestIniUnit::fullDiskKeepsSettingsFile()
+{
+    QFETCH(int, size);
+    const QString folder = m_env->home() + "/full";
+    SmallMount mount(folder);
+    if (!mount.mounted())
+        QSKIP(qPrintable(mount.reason()));
+    QByteArray before = "[MEMO FORM]\nLeft=1\nWindow State=0\n[RECENT NAMES]\n";
+    for (int key = 0; before.size() < size; ++key)
+        before += "Name" + QByteArray::number(key) + "=Recipient " + QByteArray::number(key) + '\n';
+    EditGlob::SettingsFileName = folder + "/SCRIBLET.INI";
+    writeSettings(before);
+    mount.fill();
+
+    QString error;
+    try {
+        SaveWindowPlacement({0, 10, 20, 700, 500});
+    } catch (const ScribletError &failure) {
+        error = failure.message();
+    }
+    CloseSettingsFile();
+    QCOMPARE(error, "Unable to write to " + EditGlob::SettingsFileName);
+    QCOMPARE(settingsText(), before);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 void TestIniUnit::noWindowLeft()

@@ -209,10 +209,8 @@ QStringList IniFile::readLines() const
 
 void IniFile::writeLines(const QStringList &lines) const
 {
-    const QFileInfo info(m_fileName);
-    const QString failure = QStringLiteral("Unable to write to %1").arg(info.absoluteFilePath());
-    if (info.exists() && !info.isWritable())
-        throw ScribletError(failure);
+    const QString failure
+            = QStringLiteral("Unable to write to %1").arg(QFileInfo(m_fileName).absoluteFilePath());
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toUtf8() + '\n';

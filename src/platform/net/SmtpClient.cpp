@@ -222,12 +222,22 @@ void SmtpClient::onHostResolved(int error)
     connectTo(m_resolver->addresses().first());
 }
 
-// Unencrypted until STARTTLS. A plain socket keeps a shared reference to the message's bytes
-// instead of copying them.
+// Unencrypted until STARTTLS, unless the port speaks TLS from the start (RFC 8314). A plain
+// socket keeps a shared reference to the message's bytes instead of copying them.
 void SmtpClient::connectTo(const QHostAddress &address)
 {
-    auto *socket = new QTcpSocket(this);
     m_address = address;
+    const quint16 port = quint16(portNumber(Port));
+    if (usesImplicitTls()) {
+        auto *socket = new QSslSocket(this);
+        attachTlsSocket(socket);
+        connect(socket, &QSslSocket::encrypted, this, [this] { m_phase = Phase::Greeting; });
+        m_phase = Phase::Connecting;
+        m_timer.start(timeoutMs);
+        socket->connectToHostEncrypted(address.toString(), port, Host.trimmed());
+        return;
+    }
+    auto *socket = new QTcpSocket(this);
     attachSocket(socket);
     connect(socket, &QTcpSocket::connected, this, [this, socket] {
         // Commands are small writes that each wait for a reply: do not hold them back.
@@ -236,7 +246,25 @@ void SmtpClient::connectTo(const QHostAddress &address)
     });
     m_phase = Phase::Connecting;
     m_timer.start(timeoutMs);
-    socket->connectToHost(address, quint16(portNumber(Port)));
+    socket->connectToHost(address, port);
+}
+
+bool SmtpClient::usesImplicitTls() const
+{
+    return tlsPolicy != TlsPolicy::Off && implicitTlsPorts.contains(portNumber(Port));
+}
+
+// The connection's socket from now on, checking the certificate against Host when verifying.
+void SmtpClient::attachTlsSocket(QSslSocket *socket)
+{
+    socket->setPeerVerifyName(Host.trimmed());
+    socket->setPeerVerifyMode(tlsPolicy == TlsPolicy::Verified ? QSslSocket::VerifyPeer
+                                                               : QSslSocket::VerifyNone);
+    attachSocket(socket);
+    connect(socket, &QSslSocket::sslErrors, this, [this, socket](const QList<QSslError> &errors) {
+        if (tlsPolicy != TlsPolicy::Verified)
+            socket->ignoreSslErrors(errors);
+    });
 }
 
 void SmtpClient::attachSocket(QTcpSocket *socket)
@@ -267,15 +295,8 @@ void SmtpClient::startTls()
         finishRequest(ErrorAborted);
         return;
     }
-    socket->setPeerVerifyName(Host.trimmed());
-    socket->setPeerVerifyMode(tlsPolicy == TlsPolicy::Verified ? QSslSocket::VerifyPeer
-                                                               : QSslSocket::VerifyNone);
-    attachSocket(socket);
+    attachTlsSocket(socket);
     connect(socket, &QSslSocket::encrypted, this, &SmtpClient::onEncrypted);
-    connect(socket, &QSslSocket::sslErrors, this, [this, socket](const QList<QSslError> &errors) {
-        if (tlsPolicy != TlsPolicy::Verified)
-            socket->ignoreSslErrors(errors);
-    });
     m_phase = Phase::Handshake;
     m_timer.start(timeoutMs);
     socket->startClientEncryption();
@@ -366,16 +387,20 @@ void SmtpClient::onReply(const SmtpReply &reply)
             finishRequest(code);
         break;
     case Phase::HeloFallback:
+        if (code == 250)
+            continueWithoutTls();
+        else
+            finishRequest(code);
+        break;
     case Phase::MailFrom:
     case Phase::DataBody:
         finishRequest(code == 250 ? 0 : code);
         break;
     case Phase::StartTls:
-        if (code == 220) {
+        if (code == 220)
             startTls();
-        } else {
-            finishRequest(0); // not encrypted after all; the conversation goes on
-        }
+        else
+            continueWithoutTls();
         break;
     case Phase::EhloAfterTls:
         if (code == 250)
@@ -418,6 +443,22 @@ void SmtpClient::handleEhloReply(const SmtpReply &reply, bool afterTls)
     if (!afterTls && offered && !isEncrypted() && tlsPolicy != TlsPolicy::Off && !m_plainOnly
         && QSslSocket::supportsSsl()) {
         sendCommand("STARTTLS", Phase::StartTls);
+        return;
+    }
+    if (isEncrypted())
+        finishRequest(0);
+    else
+        continueWithoutTls();
+}
+
+// A server that does not offer STARTTLS, refuses it or only knows HELO: the conversation goes
+// on unencrypted, except to a host whose certificate is to be verified (an attacker could
+// have removed the offer) unless the user allowed that host plain text.
+void SmtpClient::continueWithoutTls()
+{
+    if (tlsPolicy == TlsPolicy::Verified && !allowPlainTextAuth) {
+        closeSocket();
+        finishRequest(ErrorAborted);
         return;
     }
     finishRequest(0);

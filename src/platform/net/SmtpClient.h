@@ -10,12 +10,15 @@
 #include <QTimer>
 
 class MxQuery;
+class QSslSocket;
 class QTcpSocket;
 
 // Asynchronous SMTP client (RFC 5321) on the event loop. Each operation starts one request;
 // requestDone reports it with 0, the server's reply code or a socket error number. STARTTLS
-// is used whenever the server offers it; credentials go only over an encrypted connection
-// unless allowPlainTextAuth is set.
+// is used whenever the server offers it, and TLS from the start on the implicit-TLS ports
+// (465). Under TlsPolicy::Verified a connection that does not become encrypted ends with
+// ErrorAborted, unless allowPlainTextAuth is set: credentials (and so the message) go over an
+// unencrypted connection only when the user allowed it.
 class SmtpClient : public QObject
 {
     Q_OBJECT
@@ -68,6 +71,8 @@ public:
     // DNS server used to resolve Host (address[:port]); empty: the system's resolver.
     QString dnsServer;
     int timeoutMs = 60000; // longest wait for the connection or one reply
+    // Ports spoken with TLS from the first byte ("smtps", "submissions").
+    QList<int> implicitTlsPorts{465};
 
     // Trims the paths, skips empty ones; raises "File not found '<path>'" for a missing file.
     void setEmailFiles(const QStringList &paths);
@@ -126,6 +131,9 @@ private:
     void connectTo(const QHostAddress &address);
     void attachSocket(QTcpSocket *socket);
     void startTls();
+    void attachTlsSocket(QSslSocket *socket);
+    bool usesImplicitTls() const;
+    void continueWithoutTls();
     void onHostResolved(int error);
     void onReadyRead();
     void onReply(const SmtpReply &reply);

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -157,14 +158,58 @@ static QString htmlWithPictures(const RichDocument &document)
     return html;
 }
 
+// Qt's HTML parser takes time growing with the square of the nesting depth; no letter nests
+// deeper than this. Elements whose end tag may be left out (p, li, td, ...) do not nest.
+constexpr int maxHtmlNesting = 256;
+
+static bool nestsInHtml(const QString &name)
+{
+    static const QSet<QString> flat{
+            u"area"_qs,  u"base"_qs,  u"br"_qs,     u"col"_qs,  u"colgroup"_qs, u"dd"_qs,
+            u"dt"_qs,    u"embed"_qs, u"hr"_qs,     u"img"_qs,  u"input"_qs,    u"li"_qs,
+            u"link"_qs,  u"meta"_qs,  u"option"_qs, u"p"_qs,    u"param"_qs,    u"source"_qs,
+            u"tbody"_qs, u"td"_qs,    u"tfoot"_qs,  u"th"_qs,   u"thead"_qs,    u"tr"_qs,
+            u"wbr"_qs,   u"html"_qs,  u"head"_qs,   u"body"_qs, u"optgroup"_qs};
+    return !flat.contains(name);
+}
+
+// Drops the start and end tags nested deeper than maxHtmlNesting; their text stays.
+static QString withLimitedNesting(const QString &html)
+{
+    static const QRegularExpression tag(u"<(/?)([A-Za-z][A-Za-z0-9]*)\\b[^>]*?(/?)>"_qs);
+    QString result;
+    qsizetype copied = 0;
+    int depth = 0;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!nestsInHtml(match.captured(2).toLower()) || !match.captured(3).isEmpty())
+            continue;
+        const bool closing = !match.captured(1).isEmpty();
+        const bool tooDeep = closing ? depth > maxHtmlNesting : ++depth > maxHtmlNesting;
+        if (closing)
+            depth = qMax(0, depth - 1);
+        if (!tooDeep)
+            continue;
+        result += QStringView(html).mid(copied, match.capturedStart() - copied);
+        copied = match.capturedEnd();
+    }
+    if (copied == 0)
+        return html;
+    result += QStringView(html).mid(copied);
+    return result;
+}
+
 void load(RichDocument &document, QByteArrayView bytes, Format format, const QString &fileName)
 {
     if (format == Format::Auto)
         format = detectLoadFormat(fileName, bytes);
+    document.setPictureFolder(format == Format::Html && !fileName.isEmpty()
+                                      ? QFileInfo(fileName).absolutePath()
+                                      : QString());
     switch (format) {
     case Format::Html:
         document.clearHeadersFooters();
-        document.setHtml(LegacyText::decode(bytes));
+        document.setHtml(withLimitedNesting(LegacyText::decode(bytes)));
         return;
     case Format::Ansi:
         document.clearHeadersFooters();

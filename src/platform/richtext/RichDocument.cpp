@@ -1,9 +1,14 @@
 #include "RichDocument.h"
 
+#include "PictureLimits.h"
 #include "RichFormat.h"
 
+#include <QBuffer>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -223,18 +228,72 @@ void RichDocument::insertPictureData(QTextCursor &cursor,
     cursor.insertImage(format);
 }
 
+namespace {
+
+QByteArray dataUrlBytes(const QUrl &url)
+{
+    const QByteArray encoded = url.toEncoded();
+    const qsizetype comma = encoded.indexOf(',');
+    if (comma <= 0 || !encoded.left(comma).endsWith(";base64")
+        || encoded.size() - comma > PictureLimits::maxBytes / 3 * 4)
+        return QByteArray();
+    return QByteArray::fromBase64(encoded.mid(comma + 1));
+}
+
+} // namespace
+
+// The picture the bytes hold; a null image when they hold none, one larger than any page or
+// one past the document's budget of decoded pixels.
+QImage RichDocument::decodedPicture(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.width() > PictureLimits::maxSide || size.height() > PictureLimits::maxSide)
+        return QImage();
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (pixels > m_pixelsLeft)
+        return QImage();
+    m_pixelsLeft -= pixels;
+    return reader.read();
+}
+
+void RichDocument::setPictureFolder(const QString &folder)
+{
+    m_pictureFolder = folder;
+    m_pixelsLeft = PictureLimits::maxDocumentPixels;
+}
+
+QImage RichDocument::pictureFromFile(const QString &relativePath)
+{
+    if (m_pictureFolder.isEmpty() || relativePath.isEmpty() || QDir::isAbsolutePath(relativePath))
+        return QImage();
+    const QString folder = QFileInfo(m_pictureFolder).canonicalFilePath();
+    const QFileInfo file(QDir(m_pictureFolder).filePath(relativePath));
+    const QString path = file.canonicalFilePath();
+    // Links and ".." may not lead out of the letter's folder, nor to devices or FIFOs.
+    if (folder.isEmpty() || !path.startsWith(folder + u'/') || !QFileInfo(path).isFile()
+        || QFileInfo(path).size() > PictureLimits::maxBytes)
+        return QImage();
+    QFile input(path);
+    if (!input.open(QIODevice::ReadOnly))
+        return QImage();
+    return decodedPicture(input.read(PictureLimits::maxBytes));
+}
+
+// Only pictures load, and only from data: URLs and files under the letter's folder; anything
+// else (other files, devices, the network, style sheets) shows as missing. A refusal is kept
+// as a null picture, so painting does not ask again.
 QVariant RichDocument::loadResource(int type, const QUrl &name)
 {
-    if (type == QTextDocument::ImageResource && name.scheme() == u"data") {
-        const QByteArray url = name.toEncoded();
-        const qsizetype comma = url.indexOf(',');
-        if (comma > 0 && url.left(comma).endsWith(";base64")) {
-            QImage image;
-            image.loadFromData(QByteArray::fromBase64(url.mid(comma + 1)));
-            if (!image.isNull())
-                addResource(type, name, image);
-            return image;
-        }
-    }
-    return QTextDocument::loadResource(type, name);
+    if (type != QTextDocument::ImageResource)
+        return QVariant();
+    QImage image;
+    if (name.scheme() == u"data")
+        image = decodedPicture(dataUrlBytes(name));
+    else if (name.scheme().isEmpty() && !name.hasQuery())
+        image = pictureFromFile(name.path());
+    addResource(type, name, image);
+    return image;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PageLayout.h"
+#include "PictureLimits.h"
 
 #include <QFont>
 #include <QTextDocument>
@@ -59,6 +60,11 @@ public:
 
     static int newFieldId();
 
+    // The folder an HTML letter came from: its pictures load from regular files under it
+    // (and from data: URLs), nothing else. Empty: no picture loads from a file. Set for each
+    // letter read; starts the letter's budget of decoded pixels afresh.
+    void setPictureFolder(const QString &folder);
+
 signals:
     void pageLayoutChanged();
 
@@ -66,6 +72,11 @@ protected:
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
+    QImage pictureFromFile(const QString &relativePath);
+    QImage decodedPicture(const QByteArray &bytes);
+
     PageLayout m_pageLayout;
     TextFieldHandler m_fieldHandler;
+    QString m_pictureFolder;
+    qint64 m_pixelsLeft = PictureLimits::maxDocumentPixels;
 };

@@ -1,11 +1,13 @@
 #include "RtfReader.h"
 
 #include "CodePage.h"
+#include "PictureLimits.h"
 #include "RichDocument.h"
 #include "RichFormat.h"
 #include "RtfTokenizer.h"
 #include "WmfRenderer.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QHash>
 #include <QImage>
@@ -427,11 +429,11 @@ struct Output
 };
 
 constexpr int maxGroupDepth = 2000;
-constexpr qsizetype maxPictureBytes = qsizetype(256) << 20;
+constexpr qsizetype maxPictureBytes = PictureLimits::maxBytes;
 // Limits that keep hostile input from growing the document faster than the input.
 constexpr int maxColors = 16384;
 constexpr int maxColumns = 63;
-constexpr int maxPictureSide = 16384;
+constexpr int maxPictureSide = PictureLimits::maxSide;
 
 class Parser
 {
@@ -475,6 +477,7 @@ private:
     void prepareContent();
     void startTable();
     void leaveTable();
+    void removeSpareRows();
     void moveToCell(int row, int column);
     void endParagraph();
     void endCell();
@@ -487,6 +490,8 @@ private:
     void parseFieldInstruction(FieldRecord &field);
     void endField(FieldRecord &field);
     void finishPicture();
+    bool chargePixels(const QByteArray &bytes);
+    void insertOverBudgetPicture(const PictureState &picture, const char *format);
     void insertPicture(const QImage &image,
                        int widthTwips,
                        int heightTwips,
@@ -560,6 +565,7 @@ private:
     std::vector<int> m_fieldStack;
 
     PictureState m_picture;
+    qint64 m_pixelBudget = PictureLimits::maxDocumentPixels;
     int m_pictureDepth = -1;
 
     // Page layout: document words, then those of the first section.
@@ -1033,7 +1039,11 @@ void Parser::prepareContent()
         if (!o.table) {
             startTable();
         } else if (o.rowEnded) {
-            o.table->appendRows(1);
+            // Rows come in stock, a sixteenth more each time: every change of the table's
+            // rows makes Qt rebuild its whole cell grid (row by row: the square of the rows),
+            // and removing the rows left over at the end costs the square of their number.
+            if (o.row + 1 >= o.table->rows())
+                o.table->appendRows(qMax(1, o.table->rows() / 16));
             moveToCell(o.row + 1, 0);
         } else if (o.cellEnded) {
             moveToCell(o.row, o.column + 1);
@@ -1125,9 +1135,18 @@ void Parser::moveToCell(int row, int column)
     o.blockHasContent = false;
 }
 
+void Parser::removeSpareRows()
+{
+    Output &o = out();
+    const int spare = o.table->rows() - (o.row + 1);
+    if (spare > 0)
+        o.table->removeRows(o.row + 1, spare);
+}
+
 void Parser::leaveTable()
 {
     Output &o = out();
+    removeSpareRows();
     o.cursor.setPosition(o.table->lastPosition() + 1);
     o.table = nullptr;
     o.pendingParagraph = false;
@@ -1206,6 +1225,8 @@ void Parser::pageBreak()
 void Parser::finishOutput()
 {
     Output &o = out();
+    if (o.table)
+        removeSpareRows();
     if (!o.pendingParagraph && (o.blockHasContent || o.blockPageBreak)) {
         QTextBlockFormat format = blockFormat(state().para);
         if (o.blockPageBreak || state().para.pageBreakBefore)
@@ -2139,6 +2160,10 @@ void Parser::finishPicture()
     default:
         break;
     }
+    if (format && !chargePixels(bytes)) {
+        insertOverBudgetPicture(picture, format);
+        return;
+    }
     if (format)
         image.loadFromData(bytes, format);
     if (image.isNull() && format)
@@ -2190,6 +2215,35 @@ void Parser::finishPicture()
     }
     insertPicture(
             image, natural ? 0 : widthTwips, natural ? 0 : heightTwips, QByteArray(), QString());
+}
+
+// Whether the picture fits the document's budget of decoded pixels; charges it when it does.
+bool Parser::chargePixels(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    const QSize size = QImageReader(&buffer).size();
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (pixels > m_pixelBudget)
+        return false;
+    m_pixelBudget -= pixels;
+    return true;
+}
+
+// A picture past the budget shows as a grey frame of its size and keeps its bytes for saving.
+void Parser::insertOverBudgetPicture(const PictureState &picture, const char *format)
+{
+    double width = picture.goalw > 0 ? picture.goalw : picture.picw * 15.0;
+    double height = picture.goalh > 0 ? picture.goalh : picture.pich * 15.0;
+    width = qBound(15.0, width * picture.scalex / 100.0, 1e7);
+    height = qBound(15.0, height * picture.scaley / 100.0, 1e7);
+    QImage placeholder(1, 1, QImage::Format_RGB32);
+    placeholder.fill(Qt::lightGray);
+    insertPicture(placeholder,
+                  int(width),
+                  int(height),
+                  picture.data,
+                  QString::fromLatin1(format).toLower());
 }
 
 void Parser::insertPicture(const QImage &image,

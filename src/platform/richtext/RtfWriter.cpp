@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
+#include <QImageReader>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
@@ -457,6 +458,13 @@ void Writer::writeImage(const QTextImageFormat &format)
         word(type == u"wmf" ? "wmetafile8" : "emfblip");
         word("picw", qRound(width * 2540.0 / 1440.0));
         word("pich", qRound(height * 2540.0 / 1440.0));
+    } else if (!data.isEmpty() && (type == u"png" || type == u"jpeg")) {
+        // Kept as it came (a picture the reader did not decode).
+        QBuffer buffer(&data);
+        const QSize size = QImageReader(&buffer).size();
+        word(type == u"png" ? "pngblip" : "jpegblip");
+        word("picw", size.width());
+        word("pich", size.height());
     } else {
         if (image.isNull()) {
             m_out.append('}');

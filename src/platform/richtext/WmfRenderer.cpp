@@ -50,6 +50,12 @@ struct GraphicsObject
 constexpr quint32 placeableKey = 0x9AC6CDD7;
 constexpr int maxObjects = 1024;
 constexpr int maxSide = 2000;
+// Filling and stroking cost about one unit per edge and device row it spans: what a metafile
+// may spend on polygons and polylines in all. Far beyond any clip art, it keeps a hostile
+// picture to a fraction of a second; the records past it are not drawn.
+constexpr double maxPathWork = 600000;
+// Antialiasing multiplies the cost of long self-crossing outlines: only short ones get it.
+constexpr int maxAntialiasedPoints = 64;
 
 enum Function : quint16 {
     Eof = 0x0000,
@@ -116,6 +122,26 @@ private:
         if (m_objects.size() < maxObjects)
             m_objects.push_back(std::move(object));
     }
+    // Whether the outline fits the remaining budget; charges it when it does.
+    bool chargePath(const QPolygonF &points)
+    {
+        const QTransform &transform = m_painter.combinedTransform();
+        const double rows = transform.mapRect(points.boundingRect()).height();
+        const double penRows = m_painter.pen().widthF() * qAbs(transform.m22());
+        const double work = double(points.size()) * (rows + penRows + 1);
+        if (work > m_pathBudget)
+            return false;
+        m_pathBudget -= work;
+        return true;
+    }
+    template<typename Draw>
+    void drawPath(const QPolygonF &points, Draw draw)
+    {
+        if (!chargePath(points))
+            return;
+        m_painter.setRenderHint(QPainter::Antialiasing, points.size() <= maxAntialiasedPoints);
+        draw(points);
+    }
     void drawDib(const QRectF &target, QByteArrayView dib)
     {
         const QImage image = WmfRenderer::imageFromDib(dib);
@@ -127,6 +153,7 @@ private:
     QPainter &m_painter;
     std::vector<std::optional<GraphicsObject>> m_objects;
     QPointF m_position;
+    double m_pathBudget = maxPathWork;
 };
 
 void Renderer::record(quint16 function, qsizetype p, qsizetype end)
@@ -200,10 +227,12 @@ void Renderer::record(quint16 function, qsizetype p, qsizetype end)
         m_painter.drawEllipse(rect(p));
         return;
     case Polygon:
-        m_painter.drawPolygon(polygon(p, end));
+        drawPath(polygon(p, end),
+                 [this](const QPolygonF &points) { m_painter.drawPolygon(points); });
         return;
     case Polyline:
-        m_painter.drawPolyline(polygon(p, end));
+        drawPath(polygon(p, end),
+                 [this](const QPolygonF &points) { m_painter.drawPolyline(points); });
         return;
     case StretchDib:
         // raster operation, usage, source h w y x, destination h w y x, DIB

@@ -312,8 +312,6 @@ void TestIniFile::refusedWriteThrowsAndLeavesNoFile()
 
 void TestIniFile::readOnlyFileIsNotReplaced()
 {
-    if (geteuid() == 0)
-        QSKIP("root may write any file");
     TestEnvironment::writeFile(path(), "[S]\nk=1\n");
     QFile::setPermissions(path(), QFile::ReadOwner);
     IniFile ini(path());

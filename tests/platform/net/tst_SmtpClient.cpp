@@ -4,10 +4,16 @@
 #include "TestEnvironment.h"
 
 #include <QCryptographicHash>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -123,13 +129,24 @@ void address(SmtpClient &client, const QString &host, quint16 port)
     client.RcptName = {QStringLiteral("bob@b.test")};
     client.HdrTo = QStringLiteral("bob@b.test");
     client.HdrSubject = QStringLiteral("Test");
+    // As between mail servers; the tests of certificate checks ask for Verified.
+    client.tlsPolicy = SmtpClient::TlsPolicy::Opportunistic;
 }
 
 // A peer that plays a fixed misbehaviour after the greeting's EHLO.
 class HostilePeer : public QObject
 {
 public:
-    enum Kind { EndlessLine, HugeReply, CloseInData, InvalidCode, Silent, NoEhlo, BrokenTls };
+    enum Kind {
+        EndlessLine,
+        HugeReply,
+        CloseInData,
+        InvalidCode,
+        Silent,
+        NoEhlo,
+        BrokenTls,
+        Dripping
+    };
 
     explicit HostilePeer(Kind kind)
         : m_kind(kind)
@@ -170,6 +187,14 @@ private:
             if (m_kind == EndlessLine || m_kind == HugeReply) {
                 m_flooding = true;
                 keepFlooding();
+            } else if (m_kind == Dripping) {
+                // One byte every 20 ms of a reply that never ends.
+                auto *drip = new QTimer(m_socket);
+                connect(drip, &QTimer::timeout, m_socket, [this] {
+                    static const QByteArray line = "250-dripping slowly\r\n";
+                    m_socket->write(line.mid(m_sent++ % line.size(), 1));
+                });
+                drip->start(20);
             } else if (m_kind == InvalidCode) {
                 m_socket->write("2x0 what\r\n");
             } else if (m_kind == BrokenTls) {
@@ -288,6 +313,149 @@ private:
     bool m_inData = false;
 };
 
+// A server speaking TLS with a chosen certificate: after STARTTLS (or refusing it, or not
+// offering it, or sending forged replies right after its go-ahead), or from the first byte.
+class TlsPeer : public QTcpServer
+{
+public:
+    enum Mode { Offered, Refused, Stripped, Injected, Implicit, EndlessChallenge };
+
+    TlsPeer(Mode mode, const QString &certFile, const QString &keyFile)
+        : m_mode(mode)
+    {
+        m_certificate = QSslCertificate::fromPath(certFile).value(0);
+        QFile key(keyFile);
+        if (key.open(QIODevice::ReadOnly))
+            m_key = QSslKey(key.readAll(), QSsl::Ec);
+        listen(QHostAddress::LocalHost, 0);
+    }
+    quint16 port() const { return serverPort(); }
+    // The first words of the commands received, "+" marking those that came encrypted.
+    QList<QByteArray> commands() const { return m_commands; }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        m_socket = new QSslSocket(this);
+        m_socket->setSocketDescriptor(descriptor);
+        m_socket->setLocalCertificate(m_certificate);
+        m_socket->setPrivateKey(m_key);
+        connect(m_socket, &QSslSocket::readyRead, this, [this] { onData(); });
+        if (m_mode == Implicit) {
+            connect(m_socket, &QSslSocket::encrypted, this, [this] {
+                m_socket->write("220 tls.test\r\n");
+            });
+            m_socket->startServerEncryption();
+        } else {
+            m_socket->write("220 tls.test\r\n");
+        }
+    }
+
+private:
+    void onData()
+    {
+        while (m_socket && m_socket->canReadLine()) {
+            const QByteArray line = m_socket->readLine().trimmed();
+            if (m_inData) {
+                m_inData = line != ".";
+                if (!m_inData)
+                    m_socket->write("250 stored\r\n");
+                continue;
+            }
+            const QByteArray verb = line.left(4).toUpper();
+            m_commands.append((m_socket->isEncrypted() ? "+" : "") + verb);
+            answer(verb);
+        }
+    }
+
+    void answer(const QByteArray &verb)
+    {
+        if (m_inAuth) {
+            m_socket->write("334 " + QByteArray("again").toBase64() + "\r\n");
+        } else if (verb == "EHLO") {
+            const bool offer = !m_socket->isEncrypted() && m_mode != Stripped;
+            m_socket->write(offer ? "250-tls.test\r\n250 STARTTLS\r\n"
+                                  : "250-tls.test\r\n250 AUTH PLAIN LOGIN\r\n");
+        } else if (verb == "STAR") {
+            if (m_mode == Refused) {
+                m_socket->write("454 4.7.0 TLS not available now\r\n");
+                return;
+            }
+            // Forged replies in the same segment as the go-ahead, before encryption.
+            m_socket->write(m_mode == Injected ? "220 go ahead\r\n250-injected\r\n250 INJECTED\r\n"
+                                               : "220 go ahead\r\n");
+            m_socket->flush();
+            m_socket->startServerEncryption();
+        } else if (verb == "AUTH") {
+            m_inAuth = m_mode == EndlessChallenge;
+            m_socket->write(m_inAuth ? "334 " + QByteArray("again").toBase64() + "\r\n"
+                                     : "235 ok\r\n");
+        } else if (verb == "DATA") {
+            m_inData = true;
+            m_socket->write("354 go on\r\n");
+        } else if (verb == "QUIT") {
+            m_socket->write("221 bye\r\n");
+            m_socket->disconnectFromHost();
+        } else {
+            m_socket->write("250 ok\r\n");
+        }
+    }
+
+    Mode m_mode;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+    QSslSocket *m_socket = nullptr;
+    QList<QByteArray> m_commands;
+    bool m_inData = false;
+    bool m_inAuth = false;
+};
+
+// A server certificate from the test authority that expired yesterday.
+bool createExpiredCertificate(const TestCertificates &authority, const QString &folder)
+{
+    const QString caFolder = QFileInfo(authority.caFile()).absolutePath();
+    QProcess openssl;
+    openssl.setWorkingDirectory(folder);
+    openssl.start("openssl",
+                  {"req",
+                   "-newkey",
+                   "ec",
+                   "-pkeyopt",
+                   "ec_paramgen_curve:prime256v1",
+                   "-nodes",
+                   "-keyout",
+                   "expired.key",
+                   "-out",
+                   "expired.csr",
+                   "-subj",
+                   "/CN=localhost"});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        return false;
+    QFile extensions(folder + "/expired.ext");
+    if (!extensions.open(QIODevice::WriteOnly))
+        return false;
+    extensions.write("subjectAltName=DNS:localhost,IP:127.0.0.1\n");
+    extensions.close();
+    openssl.start("openssl",
+                  {"x509",
+                   "-req",
+                   "-in",
+                   "expired.csr",
+                   "-CA",
+                   authority.caFile(),
+                   "-CAkey",
+                   caFolder + "/ca.key",
+                   "-CAcreateserial",
+                   "-CAserial",
+                   "expired.srl",
+                   "-days",
+                   "-1",
+                   "-extfile",
+                   "expired.ext",
+                   "-out",
+                   "expired.pem"});
+    return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+}
 } // namespace
 
 class tst_SmtpClient : public QObject
@@ -314,6 +482,8 @@ private slots:
     void brokenTlsFallsBackOnlyWhenOpportunistic();
     void pipelinedEnvelope_data();
     void pipelinedEnvelope();
+    void tlsAgainstHostilePeers_data();
+    void tlsAgainstHostilePeers();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 
 private:
@@ -387,6 +557,7 @@ void tst_SmtpClient::verifiedTlsRefusesUnknownCertificate()
     // Runs before the test CA is trusted.
     SmtpClient client;
     address(client, QStringLiteral("127.0.0.1"), m_tls.port());
+    client.tlsPolicy = SmtpClient::TlsPolicy::Verified;
     Conversation conversation(client);
     QCOMPARE(conversation.run(sendSteps), SmtpClient::ErrorAborted);
     QCOMPARE(conversation.done.last().first, SmtpClient::Helo);
@@ -420,6 +591,7 @@ void tst_SmtpClient::authenticatesOverTls()
     const qsizetype before = m_auth.messages().size();
     SmtpClient client;
     address(client, QStringLiteral("localhost"), m_auth.port());
+    client.tlsPolicy = SmtpClient::TlsPolicy::Verified;
     client.authType = SmtpClient::AuthType(mechanism);
     client.Username = QStringLiteral("ann");
     client.Password = QStringLiteral("s3cret-Pa55");
@@ -548,6 +720,7 @@ void tst_SmtpClient::hostilePeerEndsWithErrorCode_data()
     QTest::newRow("closes in DATA") << int(HostilePeer::CloseInData) << SmtpClient::ErrorReset;
     QTest::newRow("invalid code") << int(HostilePeer::InvalidCode) << SmtpClient::ErrorAborted;
     QTest::newRow("silent") << int(HostilePeer::Silent) << SmtpClient::ErrorTimedOut;
+    QTest::newRow("dripping reply") << int(HostilePeer::Dripping) << SmtpClient::ErrorTimedOut;
 }
 
 void tst_SmtpClient::hostilePeerEndsWithErrorCode()
@@ -573,6 +746,12 @@ void tst_SmtpClient::serverWithoutEhloIsGreetedWithHelo()
     Conversation conversation(client);
     QCOMPARE(conversation.run({SmtpClient::Connect, SmtpClient::Helo, SmtpClient::MailFrom}), 0);
     QVERIFY(conversation.responses.contains(QStringLiteral("502 5.5.1 command not recognised")));
+    // HELO means no STARTTLS: not good enough for a host to be verified.
+    SmtpClient strict;
+    address(strict, QStringLiteral("127.0.0.1"), peer.port());
+    strict.tlsPolicy = SmtpClient::TlsPolicy::Verified;
+    QCOMPARE(Conversation(strict).run({SmtpClient::Connect, SmtpClient::Helo}),
+             SmtpClient::ErrorAborted);
     QCOMPARE(SmtpClient::portNumber(QStringLiteral("smtp")), 25);
     QCOMPARE(SmtpClient::portNumber(QStringLiteral(" 2525 ")), 2525);
     QCOMPARE(SmtpClient::portNumber(QStringLiteral("70000")), 0);
@@ -591,6 +770,7 @@ void tst_SmtpClient::brokenTlsFallsBackOnlyWhenOpportunistic()
 
     SmtpClient strict;
     address(strict, QStringLiteral("127.0.0.1"), peer.port());
+    strict.tlsPolicy = SmtpClient::TlsPolicy::Verified;
     Conversation refused(strict);
     QCOMPARE(refused.run({SmtpClient::Connect, SmtpClient::Helo}), SmtpClient::ErrorAborted);
     QCOMPARE(peer.tlsAttempts(), 2);
@@ -651,6 +831,80 @@ void tst_SmtpClient::pipelinedEnvelope()
              result == 0 ? QStringLiteral("250 rcpt ok") : QStringLiteral("550 no such user"));
     if (result != 0) // DATA went out already: no other command may follow it now
         QVERIFY_THROWS_EXCEPTION(ScribletError, client.quit());
+}
+
+void tst_SmtpClient::tlsAgainstHostilePeers_data()
+{
+    using Words = QList<QByteArray>;
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("expired");
+    QTest::addColumn<bool>("authenticate");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<Words>("commands");
+    const int verified = int(SmtpClient::TlsPolicy::Verified);
+    const int opportunistic = int(SmtpClient::TlsPolicy::Opportunistic);
+    const QString localhost = QStringLiteral("localhost");
+    QTest::newRow("STARTTLS refused, verified")
+            << int(TlsPeer::Refused) << verified << localhost << false << false
+            << SmtpClient::ErrorAborted << Words{"EHLO", "STAR"};
+    QTest::newRow("STARTTLS refused, between mail servers")
+            << int(TlsPeer::Refused) << opportunistic << localhost << false << false << 0
+            << Words{"EHLO", "STAR", "MAIL", "RCPT", "DATA", "QUIT"};
+    QTest::newRow("STARTTLS stripped, verified")
+            << int(TlsPeer::Stripped) << verified << localhost << false << false
+            << SmtpClient::ErrorAborted << Words{"EHLO"};
+    // The forged replies are not taken as the answers to the commands that follow.
+    QTest::newRow("replies injected after the go-ahead")
+            << int(TlsPeer::Injected) << verified << localhost << false << false << 0
+            << Words{"EHLO", "STAR", "+EHLO", "+MAIL", "+RCPT", "+DATA", "+QUIT"};
+    QTest::newRow("certificate for another host")
+            << int(TlsPeer::Offered) << verified << "smtp.b.test" << false << false
+            << SmtpClient::ErrorAborted << Words{"EHLO", "STAR"};
+    QTest::newRow("expired certificate")
+            << int(TlsPeer::Offered) << verified << localhost << true << false
+            << SmtpClient::ErrorAborted << Words{"EHLO", "STAR"};
+    QTest::newRow("implicit TLS") << int(TlsPeer::Implicit) << verified << localhost << false
+                                  << false << 0
+                                  << Words{"+EHLO", "+MAIL", "+RCPT", "+DATA", "+QUIT"};
+    QTest::newRow("endless AUTH challenges")
+            << int(TlsPeer::EndlessChallenge) << verified << localhost << false << true << 334
+            << Words{"EHLO", "STAR", "+EHLO", "+EHLO", "+AUTH", "+YW5U", "+UGFZ"};
+}
+
+void tst_SmtpClient::tlsAgainstHostilePeers()
+{
+    QFETCH(int, mode);
+    QFETCH(int, policy);
+    QFETCH(QString, host);
+    QFETCH(bool, expired);
+    QFETCH(bool, authenticate);
+    QFETCH(int, result);
+    QFETCH(QList<QByteArray>, commands);
+    QVERIFY(m_certificates.trustCa());
+    QTemporaryDir folder;
+    if (expired)
+        QVERIFY(createExpiredCertificate(m_certificates, folder.path()));
+    TlsPeer peer(TlsPeer::Mode(mode),
+                 expired ? folder.filePath("expired.pem") : m_certificates.certFile(),
+                 expired ? folder.filePath("expired.key") : m_certificates.keyFile());
+    SmtpClient client;
+    address(client, host, peer.port());
+    if (host.endsWith(u".test"))
+        client.dnsServer = m_dns.address();
+    client.tlsPolicy = SmtpClient::TlsPolicy(policy);
+    if (mode == TlsPeer::Implicit)
+        client.implicitTlsPorts = {peer.port()};
+    client.timeoutMs = 3000;
+    client.authType = SmtpClient::AuthType::Login;
+    client.Username = QStringLiteral("ann");
+    client.Password = QStringLiteral("Pass");
+    Conversation conversation(client);
+    conversation.body = {QStringLiteral("Hello")};
+    QCOMPARE(conversation.run(authenticate ? authSteps : sendSteps), result);
+    QTRY_COMPARE(peer.commands(), commands);
+    QVERIFY(!conversation.responses.join(u'\n').contains(u"INJECTED", Qt::CaseInsensitive));
 }
 
 QTEST_GUILESS_MAIN(tst_SmtpClient)

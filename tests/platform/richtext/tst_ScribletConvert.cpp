@@ -108,7 +108,7 @@ void tst_ScribletConvert::errors_data()
     QTest::newRow("missing input") << QStringList{u"/nonexistent/in.rtf"_qs, u"out.txt"_qs} << 1
                                    << QByteArray("cannot read /nonexistent/in.rtf");
     QTest::newRow("unwritable output") << QStringList{QString(), u"/nonexistent/dir/out.rtf"_qs}
-                                       << 1 << QByteArray("cannot write /nonexistent/dir/out.rtf");
+                                       << 1 << QByteArray("Cannot save /nonexistent/dir/out.rtf");
 }
 
 void tst_ScribletConvert::errors()
