@@ -463,11 +463,21 @@ void tst_OpenDia::renameUsesPromptText_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("closedBy");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ok") << "renamed.rtf" << "click" << "renamed.rtf";
-    QTest::newRow("Enter on OK") << "renamed.rtf" << "Enter" << "renamed.rtf";
-    QTest::newRow("close box, no extension") << "bare" << "close box" << "bare";
-    QTest::newRow("empty") << "" << "click" << "old.rtf";
-    QTest::newRow("taken") << "other.rtf" << "click" << "old.rtf";
+    QTest::newRow("ok") << "renamed.rtf"
+                        << "click"
+                        << "renamed.rtf";
+    QTest::newRow("Enter on OK") << "renamed.rtf"
+                                 << "Enter"
+                                 << "renamed.rtf";
+    QTest::newRow("close box, no extension") << "bare"
+                                             << "close box"
+                                             << "bare";
+    QTest::newRow("empty") << ""
+                           << "click"
+                           << "old.rtf";
+    QTest::newRow("taken") << "other.rtf"
+                           << "click"
+                           << "old.rtf";
 }
 
 void tst_OpenDia::renameUsesPromptText()

@@ -221,10 +221,14 @@ void tst_InsertCommands::fontDialogKeepsSubstitutedFamily_data()
     QTest::addColumn<int>("newSize");
     QTest::addColumn<QString>("newFamily");
     QTest::addColumn<QString>("applied");
-    QTest::newRow("OK unchanged") << "Times New Roman" << 0 << "" << "Times New Roman";
-    QTest::newRow("size changed") << "Times New Roman" << 16 << "" << "Times New Roman";
-    QTest::newRow("Arial unchanged") << "Arial" << 0 << "" << "Arial";
-    QTest::newRow("family changed") << "Times New Roman" << 0 << "DejaVu Sans" << "DejaVu Sans";
+    QTest::newRow("OK unchanged") << "Times New Roman" << 0 << ""
+                                  << "Times New Roman";
+    QTest::newRow("size changed") << "Times New Roman" << 16 << ""
+                                  << "Times New Roman";
+    QTest::newRow("Arial unchanged") << "Arial" << 0 << ""
+                                     << "Arial";
+    QTest::newRow("family changed") << "Times New Roman" << 0 << "DejaVu Sans"
+                                    << "DejaVu Sans";
 }
 
 // Families served by a metric-compatible substitute are shown as the substitute and kept.

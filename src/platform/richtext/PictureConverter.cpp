@@ -51,8 +51,8 @@ QImage convertToBitmap(const QString &fileName)
     if (extension == u"EMF")
         throw ScribletError(
                 QStringLiteral("Enhanced metafiles (%1) cannot be converted here.").arg(fileName));
-    throw ScribletError(
-            QStringLiteral("The picture %1 cannot be inserted: its type is not known.").arg(fileName));
+    throw ScribletError(QStringLiteral("The picture %1 cannot be inserted: its type is not known.")
+                                .arg(fileName));
 }
 
 } // namespace PictureConverter

@@ -43,8 +43,9 @@ QTextCharFormat RichDocument::typingAttributes(const QTextCharFormat &format)
     for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
         const bool font = it.key() >= QTextFormat::FirstFontProperty
                           && it.key() <= QTextFormat::LastFontProperty;
-        if (font || std::find(std::begin(textProperties), std::end(textProperties), it.key())
-                            != std::end(textProperties))
+        if (font
+            || std::find(std::begin(textProperties), std::end(textProperties), it.key())
+                       != std::end(textProperties))
             text.setProperty(it.key(), it.value());
     }
     return text;

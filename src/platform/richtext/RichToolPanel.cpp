@@ -132,7 +132,10 @@ RichToolPanel::RichToolPanel(RichEdit *editor, QObject *parent)
     connect(editor, &QTextEdit::cursorPositionChanged, this, &RichToolPanel::updateStates);
     connect(editor, &QTextEdit::selectionChanged, this, &RichToolPanel::updateStates);
     // Paragraph formats change without a cursor move (shortcuts, dialogs, undo).
-    connect(editor->document(), &QTextDocument::contentsChanged, this, &RichToolPanel::updateStates);
+    connect(editor->document(),
+            &QTextDocument::contentsChanged,
+            this,
+            &RichToolPanel::updateStates);
     // Asking the clipboard may wait for another program: it is asked when it changes, not on
     // every cursor move.
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {

@@ -259,10 +259,8 @@ void tst_RichEditView::zoomSettlesAtEveryWindowSize_data()
     const QSize sizes[] = {{900, 600}, {1000, 760}, {760, 560}, {640, 480}, {1400, 980}};
     for (const QSize &size : sizes)
         for (bool landscape : {false, true})
-            QTest::addRow("%dx%d %s",
-                          size.width(),
-                          size.height(),
-                          landscape ? "landscape" : "portrait")
+            QTest::addRow(
+                    "%dx%d %s", size.width(), size.height(), landscape ? "landscape" : "portrait")
                     << size << landscape;
 }
 
