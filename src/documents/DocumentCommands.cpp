@@ -242,13 +242,13 @@ bool ConfirmSaveTo(DocumentWindow &window, const QString &path, bool plainText)
 bool DocumentCommands::SaveWithControl()
 {
     return ::SaveWithControl(
-            *m_window.documentEditor(), EditGlob::EditorDir, m_window.documentWindow());
+            *m_window.documentEditor(), EditGlob::SaveStartDir(), m_window.documentWindow());
 }
 
 bool DocumentCommands::SaveAsWithControl()
 {
     return SaveAsWithControlDialog(
-            *m_window.documentEditor(), EditGlob::EditorDir, m_window.documentWindow());
+            *m_window.documentEditor(), EditGlob::SaveStartDir(), m_window.documentWindow());
 }
 
 void DocumentCommands::Save1Click()

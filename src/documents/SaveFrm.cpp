@@ -135,8 +135,8 @@ void TSaveAsForm::FormActivate()
         SetSaveType(u'.' + file.suffix());
         ui->lbDir->setDirectory(file.absolutePath());
         ui->flb1->selectFile(file.fileName());
-    } else if (!EditGlob::EditorDir.isEmpty() && QFileInfo(EditGlob::EditorDir).isDir()) {
-        ui->lbDir->setDirectory(EditGlob::EditorDir);
+    } else {
+        ui->lbDir->setDirectory(EditGlob::SaveStartDir());
     }
     lbDirChange();
     ui->edFileName->selectAll();

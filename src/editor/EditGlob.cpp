@@ -43,6 +43,14 @@ QString GetShellFolder()
     return path;
 }
 
+QString SaveStartDir()
+{
+    if (!EditorDir.isEmpty() && QFileInfo(EditorDir).isDir())
+        return EditorDir;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 bool IsDirEmpty(const QString &dir)
 {
     return QDir(dir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);

@@ -19,6 +19,8 @@ extern bool LiveSpellCheck; // process-wide, survives editor restarts
 QString AddTrailingBackslash(const QString &path);
 // The user's Documents folder; on failure shows the standard message and returns "".
 QString GetShellFolder();
+// Where a save dialog starts: the last folder used, else the user's Documents folder.
+QString SaveStartDir();
 bool IsDirEmpty(const QString &dir);
 // Names of the entries matching the mask, compared without regard to case.
 QStringList ListFiles(const QString &dir, const QString &mask);

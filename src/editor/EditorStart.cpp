@@ -47,6 +47,7 @@ void carryOutStartMode(TMemoForm &form, const HostRequest &request)
     case smOpenFile:
         form.ShowEditorWindow();
         form.WPRichText1->loadFromFile(request.StartText);
+        form.SetModifiedState(false);
         break;
     default:
         form.ShowEditorWindow();

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QToolButton>
 
@@ -25,7 +26,11 @@ void TMemoForm::bindViewEvents()
 {
     WPRichText1->installEventFilter(this);
     QComboBox *zoom = m_cmboZoom;
+    // The combo takes the focus and hands keys to its line edit directly: both are watched.
+    zoom->installEventFilter(this);
     zoom->lineEdit()->installEventFilter(this);
+    zoom->lineEdit()->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), zoom));
     // Enter in the line edit and a choice from the list both report the change; one change
     // runs once, after the key or click has been handled.
     const auto queueZoomChange = [this] {
@@ -60,7 +65,7 @@ bool TMemoForm::eventFilter(QObject *watched, QEvent *event)
         return QMainWindow::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     bool consumed = false;
-    if (watched == m_cmboZoom->lineEdit()) {
+    if (watched == m_cmboZoom || watched == m_cmboZoom->lineEdit()) {
         consumed = WPComboBox4KeyPress(*key);
     } else if (watched == WPRichText1) {
         ErrorReport::run([&] {

@@ -56,6 +56,14 @@ TSymbolForm::TSymbolForm(QWidget *parent)
     FillGrid();
 }
 
+// A family that several foundries offer is listed as "Family [foundry]"; documents name the
+// family alone.
+static QString familyWithoutFoundry(const QString &listed)
+{
+    const qsizetype bracket = listed.indexOf(QStringLiteral(" ["));
+    return bracket > 0 ? listed.left(bracket) : listed;
+}
+
 TSymbolForm::~TSymbolForm()
 {
     delete ui;
@@ -173,7 +181,7 @@ void TSymbolForm::TakeSelection()
     SelectedChar.reset();
     if (!text.isEmpty() && text.at(0).unicode() != 0)
         SelectedChar = text.at(0).unicode();
-    SelectedFontName = ui->StringGrid1->font().family();
+    SelectedFontName = familyWithoutFoundry(ui->StringGrid1->font().family());
     SelectedFontSize = ui->lblChar->font().pointSize();
     accept();
 }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QtTest>
+#include <cmath>
 
 using namespace ModalDriver;
 
@@ -21,6 +22,26 @@ QPushButton *button(QWidget *dialog, const char *name)
 QCheckBox *alwaysShow(QWidget *dialog)
 {
     return qobject_cast<QCheckBox *>(child(dialog, "cbAlwaysShow"));
+}
+
+} // namespace
+
+namespace {
+
+double relativeLuminance(const QColor &color)
+{
+    const auto channel = [](double value) {
+        return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+           + 0.0722 * channel(color.blueF());
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
 }
 
 } // namespace
@@ -154,6 +175,11 @@ void TestMsgDia::windowLayout()
     QCOMPARE(check->text(), "Always confirm");
     QVERIFY(check->isChecked());
     QVERIFY(check->isHidden());
+    // Readable on the part of the gradient behind it (contrast ratio of at least 4.5:1).
+    const int band = (form.height() + 255) / 256;
+    const QColor behind(0, 0, qMin(255, check->geometry().center().y() / band));
+    const double ratio = contrastRatio(check->palette().color(QPalette::WindowText), behind);
+    QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
 }
 
 void TestMsgDia::confirmReportsCheckBox_data()

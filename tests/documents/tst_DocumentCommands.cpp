@@ -41,6 +41,7 @@ private slots:
     void saveConfirmationTexts_data();
     void saveConfirmationTexts();
     void clearingAlwaysConfirmStoresSettingAtOnce();
+    void unnamedSaveStartsInDocuments();
     void unnamedSaveUsesControlDialog_data();
     void unnamedSaveUsesControlDialog();
     void failedSaveKeepsOldFileAndState_data();
@@ -317,6 +318,24 @@ void tst_DocumentCommands::unnamedSaveUsesControlDialog_data()
     QTest::newRow("text type, other extension") << "Text files (*.txt)"
                                                 << "odd.dat"
                                                 << "odd.dat" << QByteArray("hello");
+}
+
+void tst_DocumentCommands::unnamedSaveStartsInDocuments()
+{
+    QDir().mkpath(m_environment->documents());
+    EditGlob::EditorDir.clear();
+    type("hello");
+    Modal::answerQuestion(1);
+    QString shownDirectory;
+    Modal::onNext("QFileDialog", [&](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        if (!dialog)
+            return;
+        shownDirectory = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    m_window->commands.Save1Click();
+    QCOMPARE(shownDirectory, m_environment->documents());
 }
 
 void tst_DocumentCommands::unnamedSaveUsesControlDialog()

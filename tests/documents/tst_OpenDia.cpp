@@ -410,6 +410,18 @@ void tst_OpenDia::openButtonResult()
     control<QAbstractButton>("OpenCMD")->click();
     QCOMPARE(m_form->result(), int(QDialog::Accepted));
     QVERIFY(m_form->SelectedFile.isEmpty());
+
+    // Enter on a focused button presses it.
+    for (const char *name : {"OpenCMD", "CancelCMD"}) {
+        openWindow();
+        select("a.rtf");
+        auto *button = control<QAbstractButton>(name);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        QVERIFY2(!m_form->isVisible(), name);
+        QCOMPARE(m_form->result(),
+                 int(qstrcmp(name, "OpenCMD") == 0 ? QDialog::Accepted : QDialog::Rejected));
+    }
 }
 
 void tst_OpenDia::deleteMovesFileToTrash()
@@ -449,18 +461,29 @@ void tst_OpenDia::deleteMovesFileToTrash()
 void tst_OpenDia::renameUsesPromptText_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("closeBox");
+    QTest::addColumn<QString>("closedBy");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("ok") << "renamed.rtf" << false << "renamed.rtf";
-    QTest::newRow("close box, no extension") << "bare" << true << "bare";
-    QTest::newRow("empty") << "" << false << "old.rtf";
-    QTest::newRow("taken") << "other.rtf" << false << "old.rtf";
+    QTest::newRow("ok") << "renamed.rtf"
+                        << "click"
+                        << "renamed.rtf";
+    QTest::newRow("Enter on OK") << "renamed.rtf"
+                                 << "Enter"
+                                 << "renamed.rtf";
+    QTest::newRow("close box, no extension") << "bare"
+                                             << "close box"
+                                             << "bare";
+    QTest::newRow("empty") << ""
+                           << "click"
+                           << "old.rtf";
+    QTest::newRow("taken") << "other.rtf"
+                           << "click"
+                           << "old.rtf";
 }
 
 void tst_OpenDia::renameUsesPromptText()
 {
     QFETCH(QString, typed);
-    QFETCH(bool, closeBox);
+    QFETCH(QString, closedBy);
     QFETCH(QString, expected);
     TestEnvironment::writeFile(m_docs + "/old.rtf", "old");
     TestEnvironment::writeFile(m_docs + "/other.rtf", "other");
@@ -476,10 +499,14 @@ void tst_OpenDia::renameUsesPromptText()
         edit->setText(typed);
         if (typed.isEmpty() || typed == "other.rtf")
             Modal::acknowledgeMessage(&message);
-        if (closeBox)
+        auto *ok = prompt->findChild<QAbstractButton *>("CloseCMD");
+        if (closedBy == "close box")
             prompt->close();
-        else
-            prompt->findChild<QAbstractButton *>("CloseCMD")->click();
+        else if (closedBy == "Enter") {
+            ok->setFocus();
+            QTest::keyClick(ok, Qt::Key_Return);
+        } else
+            ok->click();
     });
     m_form->menuItem("RenameFile1")->trigger();
     QCOMPARE(prompted, "old.rtf");

@@ -33,6 +33,7 @@ private slots:
     void plainTypeWithOtherExtensionAsks();
     void saveTypeChangesNameAndFilter();
     void opensOnDocumentWithItsType();
+    void startsInDocumentsWithoutRememberedFolder();
     void overwriteDeclinedKeepsFileAndWindow();
     void clearedConfirmationIsStoredBeforeWriting();
     void missingDirectoryIsCreatedOnYes_data();
@@ -233,6 +234,14 @@ void tst_SaveFrm::opensOnDocumentWithItsType()
         QCOMPARE(field(form, "lblPath"), m_environment->home() + "/Other/");
         QCOMPARE(field(form, "edFileName"), "old.txt");
         QCOMPARE(form.findChild<FilterComboBox *>("FilterComboBox1")->itemText(0), "TXT files");
+    });
+}
+
+void tst_SaveFrm::startsInDocumentsWithoutRememberedFolder()
+{
+    EditGlob::EditorDir.clear();
+    runSaveAs([&](TSaveAsForm &form) {
+        QCOMPARE(field(form, "lblPath"), m_environment->documents() + u'/');
     });
 }
 

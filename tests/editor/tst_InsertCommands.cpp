@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QListWidget>
 #include <QLocale>
 #include <QTest>
@@ -32,6 +33,8 @@ private slots:
     void gotoWindowRules();
     void dateAndTimeFollowTheLocale();
     void fontDialogShowsAndAppliesTheCurrentFormat();
+    void fontDialogKeepsSubstitutedFamily_data();
+    void fontDialogKeepsSubstitutedFamily();
     void pictureSizeRule_data();
     void pictureSizeRule();
     void pictureFilesByExtension();
@@ -102,8 +105,12 @@ void tst_InsertCommands::symbolIsInsertedInItsFontAndSizeOnly()
         QVERIFY(form);
         QCOMPARE(form->ui->RxSpinner->value(), 12);
         form->ui->RxSpinner->setValue(30);
+        // A family listed with its foundry, where the machine has one.
+        const int withFoundry = form->ui->cb1->findText(" [", Qt::MatchContains);
+        if (withFoundry >= 0)
+            form->ui->cb1->setCurrentIndex(withFoundry);
         form->ui->StringGrid1->setCurrentCell(5, 2); // code 13 * 2 + 5 = 31
-        grid = form->ui->StringGrid1->font().family();
+        grid = form->ui->StringGrid1->font().family().section(" [", 0, 0);
         ModalDriver::click(form, "InsertCMD");
     });
     MemoForm->Symbol1Click();
@@ -208,6 +215,53 @@ void tst_InsertCommands::fontDialogShowsAndAppliesTheCurrentFormat()
     QCOMPARE(MemoForm->WPRichText1->currentCharFormat().fontPointSize(), 11.0);
 }
 
+void tst_InsertCommands::fontDialogKeepsSubstitutedFamily_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("newSize");
+    QTest::addColumn<QString>("newFamily");
+    QTest::addColumn<QString>("applied");
+    QTest::newRow("OK unchanged") << "Times New Roman" << 0 << ""
+                                  << "Times New Roman";
+    QTest::newRow("size changed") << "Times New Roman" << 16 << ""
+                                  << "Times New Roman";
+    QTest::newRow("Arial unchanged") << "Arial" << 0 << ""
+                                     << "Arial";
+    QTest::newRow("family changed") << "Times New Roman" << 0 << "DejaVu Sans"
+                                    << "DejaVu Sans";
+}
+
+// Families served by a metric-compatible substitute are shown as the substitute and kept.
+void tst_InsertCommands::fontDialogKeepsSubstitutedFamily()
+{
+    QFETCH(QString, family);
+    QFETCH(int, newSize);
+    QFETCH(QString, newFamily);
+    QFETCH(QString, applied);
+    QTextCharFormat text;
+    text.setFontFamilies({family});
+    text.setFontPointSize(12);
+    MemoForm->WPRichText1->setCurrentCharFormat(text);
+    QString shown;
+    ModalDriver::onNextModal([&](QWidget *window) {
+        auto *fonts = window->findChild<QFontDialog *>();
+        QVERIFY(fonts);
+        shown = fonts->currentFont().family();
+        QFont changed = fonts->currentFont();
+        if (newSize > 0)
+            changed.setPointSize(newSize);
+        if (!newFamily.isEmpty())
+            changed.setFamily(newFamily);
+        fonts->setCurrentFont(changed);
+        ModalDriver::click(window, "OK");
+    });
+    MemoForm->ChangeFontDialog1Click();
+    QCOMPARE(shown, QFontInfo(QFont(family)).family());
+    const QTextCharFormat chosen = MemoForm->WPRichText1->currentCharFormat();
+    QCOMPARE(chosen.fontFamilies().toStringList().value(0), applied);
+    QCOMPARE(chosen.fontPointSize(), newSize > 0 ? double(newSize) : 12.0);
+}
+
 void tst_InsertCommands::pictureSizeRule_data()
 {
     QTest::addColumn<QSize>("pixels");
@@ -248,7 +302,20 @@ void tst_InsertCommands::pictureFilesByExtension()
     MemoForm->InsertPictureFile(jpeg);
     QCOMPARE(imagesIn(MemoForm->WPRichText1->document()), 1);
     MemoForm->InsertPictureFile(png);
-    QVERIFY(imagesIn(MemoForm->WPRichText1->document()) <= 2);
+    QCOMPARE(imagesIn(MemoForm->WPRichText1->document()), 2);
+    QTextCursor last(MemoForm->WPRichText1->document());
+    last.movePosition(QTextCursor::End);
+    const QTextImageFormat inserted = last.charFormat().toImageFormat();
+    const QImage shown = MemoForm->WPRichText1->document()
+                                 ->resource(QTextDocument::ImageResource, QUrl(inserted.name()))
+                                 .value<QImage>();
+    QCOMPARE(shown.size(), QSize(40, 20));
+    QCOMPARE(shown.pixelColor(5, 5), QColor(Qt::red));
+    // A file of a type no reader knows is refused.
+    QVERIFY(QFile::copy(png, m_environment->home() + "/PHOTO.TIFF"));
+    QVERIFY_THROWS_EXCEPTION(std::exception,
+                             MemoForm->InsertPictureFile(m_environment->home() + "/PHOTO.TIFF"));
+    QCOMPARE(imagesIn(MemoForm->WPRichText1->document()), 2);
     // A picture file that cannot be decoded is reported and nothing is inserted.
     TestEnvironment::writeFile(m_environment->home() + "/BROKEN.GIF", "not a gif");
     const QString before = MemoForm->WPRichText1->toPlainText();

@@ -31,6 +31,7 @@ private slots:
     void zoomComboRules_data();
     void zoomComboRules();
     void zoomComboRejectsNonNumbers();
+    void zoomComboTakesOnlyDigits();
     void insertKeyShowsTheComingMode();
     void ctrlShortcutsToggleAttributes();
     void ctrlShiftFOpensFontDialogAndCtrlFFind();
@@ -231,6 +232,20 @@ void tst_MainWindow::zoomComboRejectsNonNumbers()
     QTest::keyClick(zoomCombo()->lineEdit(), Qt::Key_Return);
     QTRY_COMPARE(shown, QString("'' is not a valid integer value"));
     QCOMPARE(MemoForm->WPRichText1->zooming(), 75);
+}
+
+// Keys reach the combo itself when it has the focus; pasted text goes past the keys.
+void tst_MainWindow::zoomComboTakesOnlyDigits()
+{
+    QComboBox *combo = zoomCombo();
+    combo->setFocus();
+    combo->lineEdit()->clear();
+    QTest::keyClicks(combo, "5a0x%");
+    QCOMPARE(combo->currentText(), QString("50"));
+    combo->lineEdit()->insert("7b");
+    QCOMPARE(combo->currentText(), QString("50"));
+    combo->lineEdit()->insert("7");
+    QCOMPARE(combo->currentText(), QString("507"));
 }
 
 void tst_MainWindow::insertKeyShowsTheComingMode()

@@ -71,6 +71,10 @@ private slots:
     void otherModesOnlyShowTheEditor_data();
     void otherModesOnlyShowTheEditor();
     void openFileModeLoadsWithoutCaption();
+    void openFileModeStartsUnmodified_data();
+    void openFileModeStartsUnmodified();
+    void typingAfterReturnKeepsStartupFont();
+    void showOnlyModeTypesInControlDefaultFont();
     void unreadableStartFileKeepsEmptyEditor();
     void secondCallOnlyRaisesTheWindow();
     void longHostLinesAreCut();
@@ -183,6 +187,77 @@ void tst_MemoForm::openFileModeLoadsWithoutCaption()
     QCOMPARE(MemoForm->WPRichText1->toPlainText(), QString("Dear Aoife,\nthank you.\n"));
     QCOMPARE(MemoForm->WPRichText1->lastFileName(), file);
     QCOMPARE(MemoForm->windowTitle(), QString("Inkalo 3.1.64.2  Un-named File"));
+}
+
+void tst_MemoForm::openFileModeStartsUnmodified_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("text") << "note.txt" << QByteArray("Dear Aoife,\nthank you.\n");
+    QTest::newRow("rtf") << "note.rtf"
+                         << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}"
+                                       "\\f0\\fs24 Dear Aoife,\\par thank you.\\par}");
+}
+
+void tst_MemoForm::openFileModeStartsUnmodified()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    const QString file = m_environment->home() + u'/' + name;
+    TestEnvironment::writeFile(file, content);
+    start(sampleAddress, smOpenFile, file);
+    QVERIFY(MemoForm);
+    QVERIFY(MemoForm->WPRichText1->toPlainText().startsWith("Dear Aoife,"));
+    QCoreApplication::processEvents();
+    QVERIFY(!MemoForm->IsModified);
+    QVERIFY(!MemoForm->WPRichText1->isModified());
+    QCOMPARE(statusText("stChanged"), QString(8, u' '));
+    QVERIFY(!MemoForm->findChild<QToolButton *>("SaveCMD")->isEnabled());
+    MemoForm->WPRichText1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(MemoForm->WPRichText1, "x");
+    QVERIFY(MemoForm->IsModified);
+    QCOMPARE(statusText("stChanged"), QString("modified"));
+    QVERIFY(MemoForm->findChild<QToolButton *>("SaveCMD")->isEnabled());
+}
+
+// The font the text at position shows in: its own attributes over the document's default.
+static QFont shownFont(int position)
+{
+    QTextCursor cursor(MemoForm->WPRichText1->document());
+    cursor.setPosition(position + 1);
+    return cursor.charFormat().font().resolve(MemoForm->WPRichText1->document()->defaultFont());
+}
+
+void tst_MemoForm::typingAfterReturnKeepsStartupFont()
+{
+    start(sampleAddress, smNewLetter);
+    QVERIFY(MemoForm);
+    RichEdit *edit = MemoForm->WPRichText1;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Return);
+    const int typed = edit->textCursor().position();
+    QTest::keyClicks(edit, "Dear Thomas");
+    const QFont font = shownFont(typed);
+    QCOMPARE(font.family(), QString("Times New Roman"));
+    QCOMPARE(font.pointSizeF(), 10.0);
+    QVERIFY(!font.bold());
+}
+
+void tst_MemoForm::showOnlyModeTypesInControlDefaultFont()
+{
+    start(sampleAddress, smShowOnly);
+    QVERIFY(MemoForm);
+    RichEdit *edit = MemoForm->WPRichText1;
+    edit->setFocus();
+    QTest::keyClicks(edit, "Dear");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "Thomas");
+    for (int position : {0, 5}) {
+        const QFont font = shownFont(position);
+        QCOMPARE(font.family(), QString("Arial"));
+        QCOMPARE(font.pointSizeF(), 11.0);
+    }
 }
 
 void tst_MemoForm::unreadableStartFileKeepsEmptyEditor()

@@ -22,6 +22,15 @@ expect(any(r["text"] == "wonderful" for r in bold), "'wonderful' bold")
 expect(not any("visit" in r["text"] for r in bold), "bold switched off again")
 expect(address_bold and address_bold[0].get("font") in ("Arial", "Liberation Sans"),
        "address in the address font")
+def typed_in_startup_font(words):
+    typed = [r for r in runs if words in r["text"]]
+    expect(typed and typed[0].get("font") == "Times New Roman" and typed[0].get("size") == 10
+           and not typed[0].get("bold"),
+           "%r in the startup font (Times New Roman 10): %r" % (words, typed[:1]))
+
+typed_in_startup_font("Dear Aoife,")
+expect("Typed at fifty. Typed at twenty-five." in text, "typed at 50% and 25%")
+typed_in_startup_font("Typed at fifty.")
 today = datetime.date.today()
 expect(str(today.year) in text and today.strftime("%B") in text, "long date inserted")
 yours = text.split(". Yours ", 1)

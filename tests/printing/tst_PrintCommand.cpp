@@ -39,7 +39,7 @@ QStringList bodyWords(const QList<PdfWord> &words, int page)
 {
     QStringList body;
     for (const PdfWord &word : words) {
-        if (word.page == page && word.top > 72 && word.top < 10 * 72)
+        if (word.page == page && word.top > 70 && word.top < 10 * 72)
             body << word.text;
     }
     return body;

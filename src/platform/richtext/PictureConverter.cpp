@@ -30,6 +30,8 @@ QImage convertToBitmap(const QString &fileName)
         return readImage(fileName, "JPEG").convertToFormat(QImage::Format_RGB888);
     if (extension == u"GIF")
         return readImage(fileName, "GIF");
+    if (extension == u"PNG")
+        return readImage(fileName, "PNG");
     if (extension == u"ICO") {
         // The icon drawn on a white bitmap of its size.
         const QImage icon = readImage(fileName, "ICO");
@@ -49,7 +51,8 @@ QImage convertToBitmap(const QString &fileName)
     if (extension == u"EMF")
         throw ScribletError(
                 QStringLiteral("Enhanced metafiles (%1) cannot be converted here.").arg(fileName));
-    return QImage();
+    throw ScribletError(QStringLiteral("The picture %1 cannot be inserted: its type is not known.")
+                                .arg(fileName));
 }
 
 } // namespace PictureConverter

@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -33,6 +34,26 @@ RichDocument::RichDocument(QObject *parent)
     : QTextDocument(parent)
 {
     setDefaultFont(withoutLatinShaping(defaultFont()));
+}
+
+QTextCharFormat RichDocument::typingAttributes(const QTextCharFormat &format)
+{
+    static const int textProperties[] = {QTextFormat::ForegroundBrush,
+                                         QTextFormat::BackgroundBrush,
+                                         QTextFormat::TextUnderlineStyle,
+                                         QTextFormat::TextUnderlineColor,
+                                         QTextFormat::TextVerticalAlignment};
+    QTextCharFormat text;
+    const QMap<int, QVariant> properties = format.properties();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        const bool font = it.key() >= QTextFormat::FirstFontProperty
+                          && it.key() <= QTextFormat::LastFontProperty;
+        if (font
+            || std::find(std::begin(textProperties), std::end(textProperties), it.key())
+                       != std::end(textProperties))
+            text.setProperty(it.key(), it.value());
+    }
+    return text;
 }
 
 // Scripts that need shaping (Arabic, Indic, ...) are still shaped; Latin, Greek and Cyrillic
@@ -212,7 +233,10 @@ void RichDocument::insertPictureData(QTextCursor &cursor,
 {
     const QString name = pictureResourceName();
     addResource(QTextDocument::ImageResource, QUrl(name), preview);
+    // The picture carries the typing font: text typed next to it goes on in that font.
+    const QTextCharFormat typing = typingAttributes(cursor.charFormat());
     QTextImageFormat format;
+    format.merge(typing);
     format.setName(name);
     const bool natural = widthTwips <= 0 || heightTwips <= 0;
     const double width = natural ? preview.width() : RichFormat::twipsToPixels(widthTwips);
@@ -226,6 +250,7 @@ void RichDocument::insertPictureData(QTextCursor &cursor,
         format.setProperty(RichFormat::PictureType, type);
     }
     cursor.insertImage(format);
+    cursor.setCharFormat(typing);
 }
 
 namespace {

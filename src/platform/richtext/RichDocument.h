@@ -4,6 +4,7 @@
 #include "PictureLimits.h"
 
 #include <QFont>
+#include <QTextCharFormat>
 #include <QTextDocument>
 
 #include <functional>
@@ -22,6 +23,9 @@ public:
 
     // The font with the style strategy every document, view and print layout uses.
     static QFont withoutLatinShaping(QFont font);
+    // The attributes new text takes from a character format: font, colours, underline and
+    // raised or lowered text; nothing of a picture, field or link the format may describe.
+    static QTextCharFormat typingAttributes(const QTextCharFormat &format);
 
     const PageLayout &pageLayout() const { return m_pageLayout; }
     void setPageLayout(const PageLayout &layout);

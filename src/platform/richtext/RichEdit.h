@@ -165,6 +165,16 @@ private:
     void ensureDocumentRectVisible(const QRectF &rect);
     void reportCursorPosition();
     void moveCursorByPage(int direction, bool select);
+    struct TypingState
+    {
+        QTextCharFormat typing;  // what new text would take
+        QTextCharFormat current; // Qt's current format, pending or from the text
+        int position;
+        bool selection;
+        int revision;
+    };
+    TypingState typingStateBeforeKey();
+    void keepTypingFormat(const TypingState &before);
     QMouseEvent mappedMouseEvent(const QMouseEvent *event) const;
     void drawPictureHandles(QPainter &painter) const;
     bool pressOnPictureHandle(const QMouseEvent *event);

@@ -81,8 +81,11 @@ void RichEdit::setUpView()
     setLineWrapMode(QTextEdit::FixedPixelWidth);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // QTextEdit gives the document its own font: keep the document's style strategy in it.
-    setFont(RichDocument::withoutLatinShaping(font()));
+    // QTextEdit gives the document its own font, the control's default: Arial 11 point, with
+    // the document's style strategy.
+    QFont controlDefault(QStringLiteral("Arial"));
+    controlDefault.setPointSize(11);
+    setFont(RichDocument::withoutLatinShaping(controlDefault));
 
     // The layout reports rectangles at 100%; the view maps them itself.
     if (QObject *control = textControl(this)) {
@@ -111,9 +114,11 @@ void RichEdit::setUpView()
         QMetaObject::invokeMethod(
                 this, [this] { ensurePageFrame(); }, Qt::QueuedConnection);
     });
+    // The view follows the cursor wherever it is moved: keys, Goto, Find, insertions.
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         m_view->caretOn = true;
         reportCursorPosition();
+        ensureDocumentRectVisible(caretRect(textCursor()));
     });
     connect(this, &QTextEdit::selectionChanged, this, [this] { viewport()->update(); });
 
@@ -599,7 +604,9 @@ void RichEdit::focusOutEvent(QFocusEvent *event)
 
 void RichEdit::resizeEvent(QResizeEvent *event)
 {
-    QTextEdit::resizeEvent(event);
+    // QTextEdit would set the scroll ranges for an unzoomed document; those ranges showed a
+    // scroll bar that ours then hid, which resized the view again, for ever.
+    QAbstractScrollArea::resizeEvent(event);
     if (m_view->wrapToWindow)
         applyPageGeometry();
     adjustScrollBars();
@@ -636,7 +643,9 @@ void RichEdit::keyPressEvent(QKeyEvent *event)
     else if (!event->text().isEmpty())
         setPendingUndoKind(UndoKinds::Input);
     const bool newParagraph = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const TypingState typing = typingStateBeforeKey();
     QTextEdit::keyPressEvent(event);
+    keepTypingFormat(typing);
     if (newParagraph) {
         // A page break starts only the paragraph it was given to.
         QTextCursor cursor = textCursor();
@@ -653,6 +662,46 @@ void RichEdit::keyPressEvent(QKeyEvent *event)
         }
     }
     ensureDocumentRectVisible(caretRect(textCursor()));
+}
+
+// The typing format lives in Qt's cursor only until the cursor moves or the text changes;
+// the format of the character before the cursor takes over then. Where no character gives
+// one (an empty paragraph) or the cursor did not move at all, the typing format goes on.
+RichEdit::TypingState RichEdit::typingStateBeforeKey()
+{
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection() && cursor.charFormat().isImageFormat()) {
+        // Text typed beside a picture takes its font, not its picture.
+        setCurrentCharFormat(RichDocument::typingAttributes(cursor.charFormat()));
+        cursor = textCursor();
+    }
+    QTextCharFormat format = cursor.charFormat();
+    if (cursor.hasSelection()) {
+        // Text typed over a selection, or left where it was, goes on in its first character.
+        QTextCursor first(m_document);
+        first.setPosition(cursor.selectionStart());
+        first.movePosition(QTextCursor::NextCharacter);
+        format = first.charFormat();
+    }
+    return {RichDocument::typingAttributes(format),
+            currentCharFormat(),
+            cursor.position(),
+            cursor.hasSelection(),
+            m_document->revision()};
+}
+
+void RichEdit::keepTypingFormat(const TypingState &before)
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection())
+        return;
+    const bool edited = m_document->revision() != before.revision;
+    if (!edited && !before.selection && cursor.position() == before.position) {
+        if (currentCharFormat() != before.current)
+            setCurrentCharFormat(before.current);
+    } else if (edited && cursor.block().length() == 1) {
+        setCurrentCharFormat(before.typing);
+    }
 }
 
 // Page Up and Page Down scroll by a screen; with wpMoveCPOnPageUpDown the cursor goes along.

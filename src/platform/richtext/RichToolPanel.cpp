@@ -148,6 +148,11 @@ RichToolPanel::RichToolPanel(RichEdit *editor, QObject *parent)
     connect(editor, &QTextEdit::currentCharFormatChanged, this, &RichToolPanel::updateStates);
     connect(editor, &QTextEdit::cursorPositionChanged, this, &RichToolPanel::updateStates);
     connect(editor, &QTextEdit::selectionChanged, this, &RichToolPanel::updateStates);
+    // Paragraph formats change without a cursor move (shortcuts, dialogs, undo).
+    connect(editor->document(),
+            &QTextDocument::contentsChanged,
+            this,
+            &RichToolPanel::updateStates);
     // Asking the clipboard may wait for another program: it is asked when it changes, not on
     // every cursor move.
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] {

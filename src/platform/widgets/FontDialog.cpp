@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QPixmap>
 #include <QPushButton>
@@ -55,17 +56,29 @@ static QString matchingStyle(const QFont &font)
     return best;
 }
 
+static bool isInstalledFamily(const QString &family)
+{
+    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
+
 void FontDialog::setCurrentFont(const QFont &font)
 {
     QFont styled = font;
-    if (const QString style = matchingStyle(font); !style.isEmpty())
+    if (!isInstalledFamily(font.family()))
+        styled.setFamily(QFontInfo(font).family());
+    if (const QString style = matchingStyle(styled); !style.isEmpty())
         styled.setStyleName(style);
     m_fonts->setCurrentFont(styled);
+    m_givenFamily = font.family();
+    m_shownFamily = m_fonts->currentFont().family();
 }
 
 QFont FontDialog::currentFont() const
 {
-    return m_fonts->currentFont();
+    QFont chosen = m_fonts->currentFont();
+    if (!m_givenFamily.isEmpty() && chosen.family() == m_shownFamily)
+        chosen.setFamily(m_givenFamily);
+    return chosen;
 }
 
 void FontDialog::setCurrentColor(const QColor &color)

@@ -15,6 +15,8 @@ public:
     // colors: the colours offered, with their names, in list order.
     FontDialog(const QList<std::pair<QString, QColor>> &colors, QWidget *parent = nullptr);
 
+    // A family served by a substitute (Times New Roman by Liberation Serif) is shown as the
+    // substitute; left unchanged, the chosen font keeps the family it was given.
     void setCurrentFont(const QFont &font);
     QFont currentFont() const;
     void setCurrentColor(const QColor &color);
@@ -26,4 +28,6 @@ signals:
 private:
     QFontDialog *m_fonts;
     QComboBox *m_colors;
+    QString m_givenFamily;
+    QString m_shownFamily;
 };

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QTest>
 #include <QTextBlock>
 
@@ -34,6 +35,7 @@ private slots:
     void paragraphCancelChangesNothing();
     void indentChangeKeepsTabStopsOnThePage();
     void bordersAppliedToSelectedParagraphs();
+    void labelAmpersandsAreMnemonics();
     void finalCheck();
 
 private:
@@ -199,6 +201,29 @@ void tst_ParagraphDialogs::bordersAppliedToSelectedParagraphs()
     });
     m_edit->showBorderDialog();
     QCOMPARE(sides, 0b1110);
+}
+
+// A label shows "&" as a mnemonic only when it has a buddy; otherwise the "&" is printed.
+void tst_ParagraphDialogs::labelAmpersandsAreMnemonics()
+{
+    QStringList checked;
+    for (bool borders : {false, true}) {
+        onNextModal([&](QWidget *dialog) {
+            for (QLabel *label : dialog->findChildren<QLabel *>()) {
+                if (!label->text().contains(u'&'))
+                    continue;
+                QVERIFY2(label->buddy(), qPrintable(label->objectName()));
+                checked << label->objectName();
+            }
+            qobject_cast<QDialog *>(dialog)->reject();
+        });
+        if (borders)
+            m_edit->showBorderDialog();
+        else
+            m_edit->showParagraphDialog();
+    }
+    QVERIFY(checked.contains("lblAlignment"));
+    QVERIFY(checked.contains("lblColor"));
 }
 
 void tst_ParagraphDialogs::finalCheck()

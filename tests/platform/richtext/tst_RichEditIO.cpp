@@ -290,7 +290,7 @@ void tst_RichEditIO::convertToBitmap_data()
     QTest::newRow("gif") << u"a.gif"_qs << gif << QSize(1, 1);
     QTest::newRow("ico") << u"a.ico"_qs << encoded(image, "ICO") << QSize(12, 7);
     QTest::newRow("wmf") << u"a.WMF"_qs << sampleWmf() << QSize(96, 48);
-    QTest::newRow("png is no listed type") << u"a.png"_qs << encoded(image, "PNG") << QSize();
+    QTest::newRow("png") << u"a.png"_qs << encoded(image, "PNG") << QSize(12, 7);
 }
 
 void tst_RichEditIO::convertToBitmap()
@@ -315,6 +315,7 @@ void tst_RichEditIO::convertToBitmapFailures_data()
     QTest::newRow("cut wmf") << u"b.wmf"_qs << QByteArray::fromHex("d7cdc69a0000");
     QTest::newRow("emf") << u"b.emf"_qs << QByteArray::fromHex("0100000084000000");
     QTest::newRow("missing jpg") << u"none.jpg"_qs << QByteArray();
+    QTest::newRow("unknown type") << u"b.tiff"_qs << QByteArray("II*\0");
 }
 
 void tst_RichEditIO::convertToBitmapFailures()

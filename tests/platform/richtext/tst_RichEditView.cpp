@@ -8,6 +8,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QImage>
 #include <QMimeData>
@@ -132,6 +133,8 @@ private slots:
     void zoomRule_data();
     void zoomRule();
     void zoomScalesViewNotLayout();
+    void zoomSettlesAtEveryWindowSize_data();
+    void zoomSettlesAtEveryWindowSize();
     void pageBreakStartsNewPage();
     void paginationMatchesPrintLayout();
     void typingKeepsQtLayout();
@@ -145,6 +148,11 @@ private slots:
     void pageDownMovesCursor();
     void undoKinds();
     void tabInsertsTab();
+    void typingAttributesSurviveEdits_data();
+    void typingAttributesSurviveEdits();
+    void controlDefaultFontIsArial11();
+    void viewFollowsCursorSetByCode_data();
+    void viewFollowsCursorSetByCode();
     void clickPlacesCursorAtZoom();
     void pagesPaintedOnDesk();
     void headersAndFootersOnPages();
@@ -215,6 +223,69 @@ void tst_RichEditView::zoomScalesViewNotLayout()
     const QPointF caret
             = m_edit->documentToViewport(m_edit->caretRect(m_edit->textCursor()).center());
     QVERIFY(m_edit->viewport()->rect().contains(caret.toPoint()));
+}
+
+// Counts the resizes of a view's viewport. A view that keeps resizing itself would hold the
+// event loop for ever: past a limit its horizontal scroll bar is switched off, which ends it.
+class ResizeCounter : public QObject
+{
+public:
+    explicit ResizeCounter(QAbstractScrollArea *view)
+        : m_view(view)
+    {
+        view->viewport()->installEventFilter(this);
+    }
+    int count = 0;
+    bool endless = false;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && ++count > 200 && !endless) {
+            endless = true;
+            m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
+        return false;
+    }
+
+private:
+    QAbstractScrollArea *m_view;
+};
+
+void tst_RichEditView::zoomSettlesAtEveryWindowSize_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<bool>("landscape");
+    const QSize sizes[] = {{900, 600}, {1000, 760}, {760, 560}, {640, 480}, {1400, 980}};
+    for (const QSize &size : sizes)
+        for (bool landscape : {false, true})
+            QTest::addRow(
+                    "%dx%d %s", size.width(), size.height(), landscape ? "landscape" : "portrait")
+                    << size << landscape;
+}
+
+// Scroll bars that come and go must not resize the view for ever.
+void tst_RichEditView::zoomSettlesAtEveryWindowSize()
+{
+    QFETCH(QSize, window);
+    QFETCH(bool, landscape);
+    m_edit->insertText(paragraphs(3));
+    if (landscape) {
+        PageLayout layout;
+        std::swap(layout.paperWidth, layout.paperHeight);
+        m_edit->setPageLayout(layout);
+    }
+    m_edit->resize(window);
+    QCoreApplication::processEvents();
+    ResizeCounter resizes(m_edit);
+    for (int zoom = 10; zoom <= 500; zoom += 5) {
+        resizes.count = 0;
+        m_edit->setZooming(zoom);
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+        QVERIFY2(!resizes.endless, qPrintable(QStringLiteral("zoom %1").arg(zoom)));
+        QVERIFY2(resizes.count <= 2, qPrintable(QStringLiteral("zoom %1").arg(zoom)));
+    }
 }
 
 void tst_RichEditView::pageBreakStartsNewPage()
@@ -563,6 +634,169 @@ void tst_RichEditView::tabInsertsTab()
     QTest::keyClick(m_edit, Qt::Key_Tab);
     QVERIFY(m_edit->hasFocus());
     QCOMPARE(m_edit->toPlainText(), QStringLiteral("a\t"));
+}
+
+namespace {
+
+QTextCharFormat fontFormat(const QString &family, double points, bool bold = false)
+{
+    QTextCharFormat format;
+    format.setFontFamilies({family});
+    format.setFontPointSize(points);
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    return format;
+}
+
+// The font a character shows in: its own attributes over the document's default font.
+QFont shownFontAt(const RichEdit &edit, int position)
+{
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(position + 1);
+    return cursor.charFormat().font().resolve(edit.document()->defaultFont());
+}
+
+} // namespace
+
+void tst_RichEditView::typingAttributesSurviveEdits_data()
+{
+    // keys: ^ Return, < Backspace, > Delete, * select all below the address, ~ select the
+    // last word, # a picture; other characters are typed.
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("Return") << "Dear^";
+    QTest::newRow("Return first") << "^";
+    QTest::newRow("two Returns") << "Dear^^";
+    QTest::newRow("Backspace over a paragraph end") << "Dear^<";
+    QTest::newRow("Backspace over an empty paragraph") << "Dear^^<";
+    QTest::newRow("a letter typed and deleted") << "D<";
+    QTest::newRow("a line typed and deleted") << "Dear^T<";
+    QTest::newRow("selection deleted") << "Dear Thomas~>";
+    QTest::newRow("selection typed over") << "Dear Thomas~";
+    QTest::newRow("everything deleted") << "Dear^Thomas*<";
+    QTest::newRow("after a picture") << "Dear#";
+    QTest::newRow("after a picture and Return") << "Dear#^";
+}
+
+// The typing font set at the start of a letter below an address in another font stays the
+// typing font through edits that leave the cursor where no character gives it a font.
+void tst_RichEditView::typingAttributesSurviveEdits()
+{
+    QFETCH(QString, keys);
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.insertText(QStringLiteral("Address line"), fontFormat("Arial", 10, true));
+    cursor.insertBlock();
+    m_edit->setTextCursor(cursor);
+    const QTextCharFormat typing = fontFormat("Times New Roman", 13);
+    m_edit->setCurrentCharFormat(typing);
+    for (const QChar key : keys) {
+        switch (key.unicode()) {
+        case '^':
+            QTest::keyClick(m_edit, Qt::Key_Return);
+            break;
+        case '<':
+            QTest::keyClick(m_edit, Qt::Key_Backspace);
+            break;
+        case '>':
+            QTest::keyClick(m_edit, Qt::Key_Delete);
+            break;
+        case '*': {
+            // everything below the address
+            QTextCursor below = m_edit->textCursor();
+            below.setPosition(m_edit->document()->firstBlock().next().position());
+            below.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            m_edit->setTextCursor(below);
+            break;
+        }
+        case '~':
+            QTest::keyClick(m_edit, Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+            break;
+        case '#': {
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            m_edit->insertPicture(picture, 0, 0);
+            break;
+        }
+        default:
+            QTest::keyClicks(m_edit, QString(key));
+        }
+    }
+    const int typedAt = m_edit->textCursor().position();
+    QTest::keyClicks(m_edit, "xy");
+    QCOMPARE(m_edit->document()->characterAt(typedAt), QChar(u'x'));
+    for (int position : {typedAt, typedAt + 1}) {
+        const QFont font = shownFontAt(*m_edit, position);
+        QCOMPARE(font.family(), QString("Times New Roman"));
+        QCOMPARE(font.pointSizeF(), 13.0);
+        QVERIFY(!font.bold());
+    }
+    QCOMPARE(shownFontAt(*m_edit, 0).family(), QString("Arial"));
+}
+
+// Text typed into a fresh control, with no typing attributes set, is Arial 11 point.
+void tst_RichEditView::controlDefaultFontIsArial11()
+{
+    QTest::keyClicks(m_edit, "Dear");
+    QTest::keyClick(m_edit, Qt::Key_Return);
+    QTest::keyClicks(m_edit, "Thomas");
+    for (int position : {0, 5}) {
+        const QFont font = shownFontAt(*m_edit, position);
+        QCOMPARE(font.family(), QString("Arial"));
+        QCOMPARE(font.pointSizeF(), 11.0);
+    }
+    m_edit->clear();
+    QTest::keyClicks(m_edit, "Dear");
+    QCOMPARE(shownFontAt(*m_edit, 0).family(), QString("Arial"));
+}
+
+void tst_RichEditView::viewFollowsCursorSetByCode_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("zoom");
+    for (int zoom : {100, 50, 200}) {
+        QTest::addRow("cursor placed, %d%%", zoom) << "place" << zoom;
+        QTest::addRow("text inserted, %d%%", zoom) << "text" << zoom;
+        QTest::addRow("stream inserted, %d%%", zoom) << "stream" << zoom;
+        QTest::addRow("back to the start, %d%%", zoom) << "start" << zoom;
+    }
+}
+
+// Goto, Find and insertions move the cursor through code: the view scrolls to it.
+void tst_RichEditView::viewFollowsCursorSetByCode()
+{
+    QFETCH(QString, how);
+    QFETCH(int, zoom);
+    m_edit->setZooming(zoom);
+    m_edit->insertText(paragraphs(60));
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.setPosition(how == "start" ? m_edit->document()->characterCount() - 1 : 0);
+    m_edit->setTextCursor(cursor);
+    QScrollBar *vertical = m_edit->verticalScrollBar();
+    vertical->setValue(how == "start" ? vertical->maximum() : 0);
+    QCoreApplication::processEvents();
+    if (how == "place") {
+        cursor.setPosition(m_edit->document()->findBlockByNumber(45).position());
+        m_edit->setTextCursor(cursor);
+    } else if (how == "start") {
+        cursor.setPosition(10);
+        m_edit->setTextCursor(cursor);
+    } else {
+        cursor.movePosition(QTextCursor::End);
+        m_edit->setTextCursor(cursor);
+        vertical->setValue(0);
+        QCoreApplication::processEvents();
+        if (how == "text") {
+            m_edit->insertText(paragraphs(3));
+        } else {
+            QByteArray rtf("{\\rtf1\\ansi Inserted\\par from a file\\par}");
+            QBuffer buffer(&rtf);
+            buffer.open(QIODevice::ReadOnly);
+            m_edit->loadFromStream(buffer);
+        }
+    }
+    QCoreApplication::processEvents();
+    const QRectF caret = m_edit->caretRect(m_edit->textCursor());
+    const QPointF shown = m_edit->documentToViewport(caret.center());
+    QVERIFY2(m_edit->viewport()->rect().contains(shown.toPoint()),
+             qPrintable(QStringLiteral("caret at %1,%2").arg(shown.x()).arg(shown.y())));
 }
 
 void tst_RichEditView::clickPlacesCursorAtZoom()

@@ -177,6 +177,11 @@ void tst_ToolPanel::alignmentGroupHasOneDown()
              Qt::AlignLeft); // only the current paragraph
     m_edit->moveCursor(QTextCursor::End);
     QCOMPARE(down(), QStringList{"WPI_LEFT"});
+    // Set by a shortcut and undone, without a cursor move.
+    m_edit->setAlignment(Qt::AlignHCenter);
+    QCOMPARE(down(), QStringList{"WPI_CENTER"});
+    m_edit->undo();
+    QCOMPARE(down(), QStringList{"WPI_LEFT"});
 }
 
 void tst_ToolPanel::autoEnablingFollowsSelectionAndClipboard()
