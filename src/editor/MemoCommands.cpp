@@ -54,7 +54,7 @@ const std::initializer_list<Menu> mainMenu = {
                  {u"PrinterDialog1", u"Printer Set&up", "", &TMemoForm::PrinterDialog1Click, None},
                  {u"PrintPreview1", u"Print Pre&view", "", &TMemoForm::PrtPreviewCMDClick, None},
                  {u"-", u"", "", nullptr, None},
-                 {u"Email1", u"&E- Mail", "", nullptr, Hidden},
+                 {u"Email1", u"&E- Mail", "", &TMemoForm::EMail1Click, Hidden},
                  {u"-EmailBreak", u"", "", nullptr, Hidden},
                  {u"EXit1", u"E&Xit", "", &TMemoForm::EXit1Click, None},
          }},
@@ -283,7 +283,7 @@ const std::initializer_list<ToolCommand> mainToolPanel = {
          nullptr,
          nullptr,
          QStyle::SP_FileDialogDetailedView},
-        {u"CMDemail", u"Email", nullptr, nullptr, u"Mail", noIcon},
+        {u"CMDemail", u"Email", &TMemoForm::EMail1Click, nullptr, u"Mail", noIcon},
 };
 
 const std::initializer_list<ToolCommand> formatToolPanel = {
