@@ -52,14 +52,18 @@ bool KeyringPeer::start()
         return false;
     m_keyring.write("keyring-test-password");
     m_keyring.closeWriteChannel();
-    // Ready once the Secret Service answers a lookup (nothing found is an answer).
+    // Ready once the daemon owns the Secret Service's name. Asking the service itself before
+    // that would have the bus start a second, locked daemon.
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 10000) {
-        int exitCode = -1;
-        secretTool({QStringLiteral("lookup"), QStringLiteral("probe"), QStringLiteral("none")},
-                   &exitCode);
-        if (exitCode == 1 || exitCode == 0)
+        QProcess ask;
+        ask.start(QStringLiteral("dbus-send"),
+                  {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                   QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                   QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                   QStringLiteral("string:org.freedesktop.secrets")});
+        if (ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean true"))
             return true;
         QTest::qWait(100);
     }
