@@ -1,6 +1,5 @@
 #include "EmailFrm.h"
 #include "MemoFrm.h"
-#include "ui_EmailFrm.h"
 
 #include <QApplication>
 
@@ -21,7 +20,7 @@ void TMemoForm::EMail1Click()
     }
     auto *form = new TEmailForm();
     form->setDocumentSource(WPRichText1);
-    form->ui->lbRecipientEmail->setEditText(RecipientEmail);
+    form->setRecipientText(RecipientEmail);
     form->show();
     form->activateWindow();
 }

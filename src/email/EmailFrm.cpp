@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QUrl>
 #include <QWindow>
 
@@ -60,6 +61,11 @@ TEmailForm::TEmailForm(QWidget *parent)
     log.setColor(QPalette::Base, QColor(0, 0, 128));
     log.setColor(QPalette::Text, Qt::white);
     ui->Memo1->setPalette(log);
+    // Tab goes from the page tabs on to the controls of the page shown.
+    if (auto *tabs = ui->PageControl1->findChild<QTabBar *>()) {
+        setTabOrder(ui->edSubject, tabs);
+        setTabOrder(tabs, ui->ClearBtn);
+    }
     bindControls();
     bindServerEvents();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TEmailForm::focusWindowChanged);
@@ -81,23 +87,23 @@ void TEmailForm::bindControls()
     connect(ui->CMDremove, &QPushButton::clicked, this, guarded([this] { CMDremoveClick(); }));
     connect(ui->Help1, &QAction::triggered, this, guarded([this] { Help1Click(); }));
     connect(ui->EnterHostName1, &QAction::triggered, this, guarded([this] {
-        EnterHostName1Click();
-    }));
+                EnterHostName1Click();
+            }));
     connect(ui->Authentication1, &QAction::triggered, this, guarded([this] {
-        Authentication1Click();
-    }));
+                Authentication1Click();
+            }));
     connect(ui->rgHostType1, &QRadioButton::toggled, this, guarded([this](bool checked) {
-        if (checked)
-            rgHostTypeClick();
-    }));
+                if (checked)
+                    rgHostTypeClick();
+            }));
 }
 
 void TEmailForm::bindServerEvents()
 {
     using namespace std::placeholders;
     TEmailServer &server = *EmailServer1;
-    server.OnEMailProcessed = std::bind(&TEmailForm::EmailServer1EMailProcessed,
-                                        this, _1, _2, _3, _4, _5, _6);
+    server.OnEMailProcessed
+            = std::bind(&TEmailForm::EmailServer1EMailProcessed, this, _1, _2, _3, _4, _5, _6);
     server.OnFinished = std::bind(&TEmailForm::EmailServer1Finished, this, _1, _2);
     server.OnDisplayMsg = std::bind(&TEmailForm::EmailServer1DisplayMsg, this, _1, _2, _3);
     server.OnEMailValid = std::bind(&TEmailForm::EmailServer1EMailValid, this, _1, _2);
@@ -123,6 +129,11 @@ void TEmailForm::setDocumentSource(RichEdit *editor)
     m_source = editor;
 }
 
+void TEmailForm::setRecipientText(const QString &address)
+{
+    ui->lbRecipientEmail->setEditText(address);
+}
+
 void TEmailForm::SetStatus(const QString &text)
 {
     m_statusText = text;
@@ -135,9 +146,8 @@ void TEmailForm::SetStatus(const QString &text)
 void TEmailForm::FormCreate()
 {
     Initializing = true;
-    m_settingsFile = std::make_unique<EmailSettingsFile>(
-            EmailSettingsFile::fileNameFor(EditGlob::DataDir,
-                                           QCoreApplication::applicationFilePath()));
+    m_settingsFile = std::make_unique<EmailSettingsFile>(EmailSettingsFile::fileNameFor(
+            EditGlob::DataDir, QCoreApplication::applicationFilePath()));
     LoadEmailSettings();
     SetStatus(QStringLiteral("Server Ready"));
     RestorePlacement();
@@ -145,6 +155,7 @@ void TEmailForm::FormCreate()
     LoadRecipients();
     if (ui->lbRecipientEmail->count() > 0 && ui->lbRecipientEmail->currentText().isEmpty())
         ui->lbRecipientEmail->setCurrentIndex(0);
+    ui->lbRecipientEmail->setFocus();
 }
 
 bool TEmailForm::event(QEvent *event)
@@ -286,10 +297,9 @@ void TEmailForm::SaveRecipients()
     QStringList entries;
     for (int i = 0; i < ui->lbRecipientEmail->count(); ++i)
         entries.append(ui->lbRecipientEmail->itemText(i));
-    RecipientsList::save(RecipientsFile,
-                         RecipientsList::keepMostRecent(entries,
-                                                        m_usedRecipients,
-                                                        RecipientsList::MaxEntries));
+    RecipientsList::save(
+            RecipientsFile,
+            RecipientsList::keepMostRecent(entries, m_usedRecipients, RecipientsList::MaxEntries));
 }
 
 void TEmailForm::RememberRecipient(const QString &typed)
@@ -372,10 +382,12 @@ void TEmailForm::CMDsendClick()
     const QString typed = ui->lbRecipientEmail->currentText();
     m_inAuthExchange = false;
     QString failure;
-    const bool started = ErrorReport::runCapturing([this] {
-        ConfigureServer();
-        EmailServer1->Start();
-    }, failure);
+    const bool started = ErrorReport::runCapturing(
+            [this] {
+                ConfigureServer();
+                EmailServer1->Start();
+            },
+            failure);
     if (!started) {
         ErrorReport::showPlain(failure);
         // Workers made before the failure end now rather than at their time-out.
@@ -443,8 +455,8 @@ void TEmailForm::EmailServer1EmailSent(QObject *, int MaiLindex)
     SetStatus(text + EmailServer1->Recipients().value(MaiLindex));
 }
 
-void TEmailForm::EmailServer1EMailProcessed(QObject *, int MaiLindex, const QString &, int Err,
-                                            int, int)
+void TEmailForm::EmailServer1EMailProcessed(
+        QObject *, int MaiLindex, const QString &, int Err, int, int)
 {
     if (MaiLindex != EmailServer1->Connections() - 1 || Err <= 0)
         return;

@@ -29,6 +29,7 @@ public:
 
     // The editor whose document every activation copies into the message box.
     void setDocumentSource(RichEdit *editor);
+    void setRecipientText(const QString &address);
     // The status as set, a doubled "&&" standing for one ampersand.
     QString statusText() const { return m_statusText; }
     // The window's own settings file and recipients list.

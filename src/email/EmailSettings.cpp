@@ -31,16 +31,16 @@ QString EmailSettingsFile::fileNameFor(const QString &dataDir, const QString &ex
 
 void EmailSettingsFile::load(TEmailSettings &settings)
 {
-    settings.SenderName = m_ini.readString(Section, QStringLiteral("Sender Name"),
-                                           settings.SenderName);
-    settings.SenderEmail = m_ini.readString(Section, QStringLiteral("Sender Email"),
-                                            settings.SenderEmail);
+    settings.SenderName
+            = m_ini.readString(Section, QStringLiteral("Sender Name"), settings.SenderName);
+    settings.SenderEmail
+            = m_ini.readString(Section, QStringLiteral("Sender Email"), settings.SenderEmail);
     settings.HostName = m_ini.readString(Section, QStringLiteral("Host Name"), settings.HostName);
     settings.HostType = m_ini.readInteger(Section, QStringLiteral("Host Type"), settings.HostType);
     settings.UserName = m_ini.readString(Section, QStringLiteral("Username"), settings.UserName);
     const QString filePassword = m_ini.readString(Section, QStringLiteral("Password"), QString());
-    settings.AllowPlainTextAuth = m_ini.readBool(Section, QStringLiteral("Allow Plain Text Auth"),
-                                                 settings.AllowPlainTextAuth);
+    settings.AllowPlainTextAuth = m_ini.readBool(
+            Section, QStringLiteral("Allow Plain Text Auth"), settings.AllowPlainTextAuth);
     if (!filePassword.isEmpty()) {
         // An older file kept the password in the clear: move it to the keyring.
         settings.Password = filePassword;

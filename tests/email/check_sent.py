@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks the newest message a test SMTP server stored, read with Python's email parser.
 Usage: check_sent.py STORE RECIPIENT SUBJECT ATTACHMENT|"" LINE... [--tls] [--authenticated]
-The body must end with the given lines, one for one; the attachment must match byte for byte."""
+The body must be the given lines, one for one; the attachment must match byte for byte."""
 import email
 import email.policy
 import glob
@@ -35,10 +35,10 @@ def main():
             files.append((part.get_filename(), part.get_payload(decode=True)))
         elif body is None:
             body = part.get_content()
-    body_lines = body.rstrip("\n").split("\n")
+    body_lines = body.replace("\r\n", "\n").rstrip("\n").split("\n")
     print("body:", json.dumps(body_lines))
-    if body_lines[-len(lines):] != lines:
-        problems.append("body ends %r" % body_lines[-len(lines):])
+    if body_lines != lines:
+        problems.append("body %r" % body_lines)
     expected = [(os.path.basename(attachment), open(attachment, "rb").read())] if attachment else []
     if files != expected:
         problems.append("attachments %r" % [(name, len(data)) for name, data in files])

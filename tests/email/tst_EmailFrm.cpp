@@ -51,7 +51,8 @@ void answerNext(QString *shown, QMessageBox::StandardButton button = QMessageBox
 
 qint64 mode(const QString &file)
 {
-    struct stat info{};
+    struct stat info
+    {};
     return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? (info.st_mode & 07777) : -1;
 }
 
@@ -88,7 +89,9 @@ private:
     void fillIn(TEmailForm *form, const QString &recipient, const QString &subject);
     // Presses Send and waits for the end of the run.
     void sendAndWait(TEmailForm *form);
-    void enterCredentials(TEmailForm *form, const QString &user, const QString &password,
+    void enterCredentials(TEmailForm *form,
+                          const QString &user,
+                          const QString &password,
                           bool allowPlain = false);
     void writeSettings(const QByteArray &text);
     QString settingsFile() const;
@@ -176,7 +179,8 @@ void tst_EmailFrm::sendAndWait(TEmailForm *form)
 {
     form->ui->CMDsend->click();
     // Send stays disabled from the start of the run until its end.
-    QTRY_VERIFY_WITH_TIMEOUT(form->ui->CMDsend->isEnabled() && !form->EmailServer1->isBusy(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(form->ui->CMDsend->isEnabled() && !form->EmailServer1->isBusy(),
+                             15000);
     QVERIFY(form->statusText().endsWith(Ready));
 }
 
@@ -198,8 +202,8 @@ void tst_EmailFrm::enterCredentials(TEmailForm *form,
 
 QString tst_EmailFrm::settingsFile() const
 {
-    return EditGlob::DataDir + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower()
-           + ".ini";
+    return EditGlob::DataDir
+           + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower() + ".ini";
 }
 
 void tst_EmailFrm::writeSettings(const QByteArray &text)
@@ -275,7 +279,8 @@ void tst_EmailFrm::sendsTheLetterToTheMailExchanger()
     QCOMPARE(mail.mailFrom, QString("bob@home.test"));
     QCOMPARE(mail.rcptTos, QStringList{"ann@mail.test"});
     QVERIFY(!mail.authenticated);
-    QVERIFY(TestEnvironment::readFile(mail.file).contains("\r\nFrom: Bob Sender<bob@home.test>\r\n"));
+    QVERIFY(TestEnvironment::readFile(mail.file).contains(
+            "\r\nFrom: Bob Sender<bob@home.test>\r\n"));
     const QJsonObject parsed = parseMessage(mail.file);
     const QJsonObject headers = parsed["headers"].toObject();
     QCOMPARE(headers["Subject"].toString(), QString("Our visit"));
@@ -308,18 +313,26 @@ void tst_EmailFrm::questionsBeforeSending_data()
     const QString isp = "You have selected the option to use your ISP host name instead of a "
                         "dynamic DNS,there is no host name on file.\n\r\n\r"
                         "Click the Configure menu and enter your ISP Host Name.";
-    QTest::newRow("no recipient") << "" << "Hello" << "bob@home.test" << false
-                                  << "enter an address" << false << "lbRecipientEmail" << false;
-    QTest::newRow("no subject, No") << "q1@mail.test" << "" << "bob@home.test" << false
-                                    << "No subject entered. Continue?" << false << "edSubject"
-                                    << false;
-    QTest::newRow("no subject, Yes") << "q2@mail.test" << "" << "bob@home.test" << false
-                                     << "No subject entered. Continue?" << true << "" << true;
-    QTest::newRow("no return address, No")
-            << "q3@mail.test" << "Hello" << "" << false << "No return address entered. Continue?"
-            << false << "edYourEmail" << false;
-    QTest::newRow("ISP host name missing") << "q4@mail.test" << "Hello" << "bob@home.test" << true
-                                           << isp << false << "" << false;
+    QTest::newRow("no recipient") << ""
+                                  << "Hello"
+                                  << "bob@home.test" << false << "enter an address" << false
+                                  << "lbRecipientEmail" << false;
+    QTest::newRow("no subject, No") << "q1@mail.test"
+                                    << ""
+                                    << "bob@home.test" << false << "No subject entered. Continue?"
+                                    << false << "edSubject" << false;
+    QTest::newRow("no subject, Yes")
+            << "q2@mail.test"
+            << ""
+            << "bob@home.test" << false << "No subject entered. Continue?" << true << "" << true;
+    QTest::newRow("no return address, No") << "q3@mail.test"
+                                           << "Hello"
+                                           << "" << false << "No return address entered. Continue?"
+                                           << false << "edYourEmail" << false;
+    QTest::newRow("ISP host name missing")
+            << "q4@mail.test"
+            << "Hello"
+            << "bob@home.test" << true << isp << false << "" << false;
 }
 
 void tst_EmailFrm::questionsBeforeSending()
@@ -506,7 +519,8 @@ void tst_EmailFrm::authenticationWindow()
     form->ui->Authentication1->trigger();
     form->close();
     QTRY_VERIFY(m_form.isNull());
-    QVERIFY(QString::fromUtf8(TestEnvironment::readFile(settingsFile())).contains("Username=ann\n"));
+    QVERIFY(QString::fromUtf8(TestEnvironment::readFile(settingsFile()))
+                    .contains("Username=ann\n"));
 }
 
 void tst_EmailFrm::authLoginOnlyWithIspHostAndPassword_data()
@@ -517,8 +531,8 @@ void tst_EmailFrm::authLoginOnlyWithIspHostAndPassword_data()
 
     QTest::newRow("dynamic DNS with a password") << false << Password << "";
     QTest::newRow("ISP host with a password") << true << Password << "";
-    QTest::newRow("ISP host without a password")
-            << true << "" << "Error : 530 [Authentication required]";
+    QTest::newRow("ISP host without a password") << true << ""
+                                                 << "Error : 530 [Authentication required]";
 }
 
 void tst_EmailFrm::authLoginOnlyWithIspHostAndPassword()
@@ -528,9 +542,8 @@ void tst_EmailFrm::authLoginOnlyWithIspHostAndPassword()
     QFETCH(QString, error);
 
     // "zed" has no password kept from earlier cases.
-    writeSettings(QByteArray("[EMAIL]\r\nHost Name=127.0.0.1\r\nHost Type=")
-                  + (ispHost ? "1" : "0") + "\r\nUsername=" + (password.isEmpty() ? "zed" : "ann")
-                  + "\r\n");
+    writeSettings(QByteArray("[EMAIL]\r\nHost Name=127.0.0.1\r\nHost Type=") + (ispHost ? "1" : "0")
+                  + "\r\nUsername=" + (password.isEmpty() ? "zed" : "ann") + "\r\n");
     TEmailForm *form = openForm();
     if (!password.isEmpty())
         enterCredentials(form, "ann", password);
@@ -653,8 +666,12 @@ void tst_EmailFrm::settingsFilePrivateAndWithoutPassword()
     QCOMPARE(mode(file), 0600);
     const QString text = QString::fromUtf8(TestEnvironment::readFile(file));
     QVERIFY(!text.contains(Password));
-    const QStringList keys{"Sender Name=Bob Sender", "Sender Email=bob@home.test",
-                           "Host Name=", "Host Type=0", "Username=ann", "Password=",
+    const QStringList keys{"Sender Name=Bob Sender",
+                           "Sender Email=bob@home.test",
+                           "Host Name=",
+                           "Host Type=0",
+                           "Username=ann",
+                           "Password=",
                            "Allow Plain Text Auth=0"};
     QVERIFY2(text.contains("[EMAIL]\n" + keys.join("\n") + "\n"), qPrintable(text));
     // The next window comes back where this one was, with the same sender.

@@ -17,15 +17,15 @@ const QString Password = "k3yring-Pw!";
 
 qint64 mode(const QString &file)
 {
-    struct stat info{};
+    struct stat info
+    {};
     return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? (info.st_mode & 07777) : -1;
 }
 
 // The password as another program finds it in the keyring.
 QString storedPassword(const QString &key)
 {
-    return KeyringPeer::secretTool(
-            {"lookup", "server", PasswordStore::serviceName(), "user", key});
+    return KeyringPeer::secretTool({"lookup", "server", PasswordStore::serviceName(), "user", key});
 }
 
 } // namespace

@@ -35,7 +35,8 @@ bool KeyringPeer::start()
 {
     endWithParent(m_bus);
     m_bus.start(QStringLiteral("dbus-daemon"),
-                {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                {QStringLiteral("--session"),
+                 QStringLiteral("--nofork"),
                  QStringLiteral("--print-address=1")});
     if (!m_bus.waitForStarted(5000) || !m_bus.waitForReadyRead(5000))
         return false;
@@ -46,7 +47,8 @@ bool KeyringPeer::start()
     endWithParent(m_keyring);
     m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                    {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                    {QStringLiteral("--foreground"),
+                     QStringLiteral("--unlock"),
                      QStringLiteral("--components=secrets")});
     if (!m_keyring.waitForStarted(5000))
         return false;
@@ -59,8 +61,10 @@ bool KeyringPeer::start()
     while (clock.elapsed() < 10000) {
         QProcess ask;
         ask.start(QStringLiteral("dbus-send"),
-                  {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                   QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                  {QStringLiteral("--session"),
+                   QStringLiteral("--print-reply"),
+                   QStringLiteral("--dest=org.freedesktop.DBus"),
+                   QStringLiteral("/org/freedesktop/DBus"),
                    QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
                    QStringLiteral("string:org.freedesktop.secrets")});
         if (ask.waitForFinished(5000) && ask.readAllStandardOutput().contains("boolean true"))

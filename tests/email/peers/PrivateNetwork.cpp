@@ -16,7 +16,8 @@ namespace {
 
 QString failure(const char *step)
 {
-    return QString::fromLatin1(step) + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
+    return QString::fromLatin1(step) + QStringLiteral(": ")
+           + QString::fromLocal8Bit(strerror(errno));
 }
 
 bool loopbackUp()
@@ -53,8 +54,8 @@ QString enterPrivateNetwork()
     const bool written = ::write(file, text, sizeof text - 1) == sizeof text - 1;
     ::fchmod(file, 0644);
     ::close(file);
-    const bool mounted = written
-                         && ::mount(name, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
+    const bool mounted
+            = written && ::mount(name, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
     const QString result = mounted ? QString() : failure("bind resolv.conf");
     ::unlink(name);
     return result;
