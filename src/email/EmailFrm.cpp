@@ -61,11 +61,7 @@ TEmailForm::TEmailForm(QWidget *parent)
     log.setColor(QPalette::Base, QColor(0, 0, 128));
     log.setColor(QPalette::Text, Qt::white);
     ui->Memo1->setPalette(log);
-    // Tab goes from the page tabs on to the controls of the page shown.
-    if (auto *tabs = ui->PageControl1->findChild<QTabBar *>()) {
-        setTabOrder(ui->edSubject, tabs);
-        setTabOrder(tabs, ui->ClearBtn);
-    }
+    chainTabOrder();
     bindControls();
     bindServerEvents();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TEmailForm::focusWindowChanged);
@@ -75,6 +71,29 @@ TEmailForm::TEmailForm(QWidget *parent)
 TEmailForm::~TEmailForm()
 {
     delete ui;
+}
+
+// Through the page tabs into the page shown (the tab widget as a whole would take its pages'
+// controls along to wherever it is put in the chain).
+void TEmailForm::chainTabOrder()
+{
+    const QList<QWidget *> chain{ui->lbRecipientEmail,
+                                 ui->edSubject,
+                                 ui->PageControl1->findChild<QTabBar *>(),
+                                 ui->ClearBtn,
+                                 ui->reMessageText,
+                                 ui->CMDadd,
+                                 ui->CMDremove,
+                                 ui->ListBox1,
+                                 ui->edYourName,
+                                 ui->edYourEmail,
+                                 ui->CMDsend,
+                                 ui->CMDabort,
+                                 ui->CloseCMD,
+                                 ui->rgHostType0,
+                                 ui->rgHostType1};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
 }
 
 void TEmailForm::bindControls()

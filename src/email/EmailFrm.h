@@ -66,6 +66,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void chainTabOrder();
     void bindControls();
     void bindServerEvents();
     void SetStatus(const QString &text);

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTcpServer>
 #include <QTest>
 #include <sys/stat.h>
@@ -73,6 +74,7 @@ private slots:
     void recipientsFileMissing();
     void recipientsKeepTheTwentyMostRecent();
     void activationCopiesTheLetter();
+    void tabGoesIntoThePageShown();
     void ispHostTypeFromSettingsAndByHand();
     void authenticationWindow();
     void authLoginOnlyWithIspHostAndPassword_data();
@@ -445,6 +447,21 @@ void tst_EmailFrm::activationCopiesTheLetter()
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
     QCOMPARE(form->ui->reMessageText->toPlainText(), QString("kept"));
+}
+
+void tst_EmailFrm::tabGoesIntoThePageShown()
+{
+    TEmailForm *form = openForm();
+    auto *tabs = form->ui->PageControl1->findChild<QTabBar *>();
+    form->ui->PageControl1->setCurrentWidget(form->ui->tabAttach);
+    tabs->setFocus();
+    QTest::keyClick(tabs, Qt::Key_Tab);
+    QCOMPARE(form->focusWidget(), form->ui->CMDadd);
+    QTest::keyClick(form->focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(form->focusWidget(), tabs);
+    form->ui->PageControl1->setCurrentWidget(form->ui->tabMessage);
+    QTest::keyClick(tabs, Qt::Key_Tab);
+    QCOMPARE(form->focusWidget(), form->ui->ClearBtn);
 }
 
 void tst_EmailFrm::ispHostTypeFromSettingsAndByHand()
