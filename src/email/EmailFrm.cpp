@@ -181,7 +181,7 @@ bool TEmailForm::event(QEvent *event)
 {
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::WindowActivate) {
-        // Coming back from one of this window's own message boxes is no new activation.
+        // Coming back from one of this window's own dialogs is no new activation.
         if (!std::exchange(m_leftForOwnDialog, false))
             ErrorReport::run([this] { FormActivate(); });
     }
