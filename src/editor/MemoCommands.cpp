@@ -62,7 +62,7 @@ const std::initializer_list<Menu> mainMenu = {
                  {u"PrinterDialog1", u"Printer Set&up", "", &TMemoForm::PrinterDialog1Click, None},
                  {u"PrintPreview1", u"Print Pre&view", "", &TMemoForm::PrtPreviewCMDClick, None},
                  {u"-", u"", "", nullptr, None},
-                 {u"Email1", u"&E- Mail", "", nullptr, Hidden},
+                 {u"Email1", u"&E- Mail", "", &TMemoForm::EMail1Click, Hidden},
                  {u"-EmailBreak", u"", "", nullptr, Hidden},
                  {u"EXit1", u"E&Xit", "", &TMemoForm::EXit1Click, None},
          }},
@@ -273,7 +273,7 @@ const std::initializer_list<ToolCommand> mainToolPanel = {
          &TMemoForm::PrtPreviewCMDClick,
          nullptr,
          u"document-print-preview"},
-        {u"CMDemail", u"Email", nullptr, nullptr, u"mail-send"},
+        {u"CMDemail", u"Email", &TMemoForm::EMail1Click, nullptr, u"mail-send"},
 };
 
 const std::initializer_list<ToolCommand> formatToolPanel = {

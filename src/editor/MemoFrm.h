@@ -124,6 +124,7 @@ public:
     void PrtPreviewCMDClick();
     void SelectFaxDriver1Click();
     void PrinttoFax1Click();
+    void EMail1Click();
     // Prints pages first to last (0 and 0: all) with the page-number bands.
     int PrintDocument(QPagedPaintDevice &device, int firstPage, int lastPage);
     static void WPRichText1PrintHeader(QPainter &canvas, const QRect &band, int page);

@@ -172,6 +172,19 @@ void TEmailServer::Start()
     }
 }
 
+bool TEmailServer::Abort()
+{
+    bool ended = false;
+    for (TEmailThread *&worker : m_run->Workers) {
+        if (!worker)
+            continue;
+        m_Aborted = true;
+        ended = true;
+        std::exchange(worker, nullptr)->End();
+    }
+    return ended;
+}
+
 void TEmailServer::createWorkers()
 {
     TEmailRun &run = *m_run;

@@ -153,6 +153,9 @@ public:
 
     // Begins a run; raises TEmailServerException for an empty From or Dns.
     void Start();
+    // Ends every worker of the run now; OnFinished follows with Aborted true. False when no
+    // worker was left to end.
+    bool Abort();
     // Result = the Index-th (from 1) DNS server of the system; unchanged when there is none.
     void GetDnsServer(int Index, QString &Result);
     // Text = the message of a result code; unchanged for a code without one.

@@ -83,6 +83,7 @@ def main():
     parser.add_argument("--auth", help="user:password; AUTH is then required")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--pipelining", action="store_true")
+    parser.add_argument("--listen", nargs=2, metavar=("ADDRESS", "PORT"), default=["127.0.0.1", "0"])
     args = parser.parse_args()
 
     rejects = {}
@@ -111,7 +112,7 @@ def main():
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
-    server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0))
+    server = loop.run_until_complete(loop.create_server(factory, args.listen[0], int(args.listen[1])))
     port = server.sockets[0].getsockname()[1]
     loop.add_signal_handler(signal.SIGTERM, loop.stop)
     # End with the test program that started us, however it ends.

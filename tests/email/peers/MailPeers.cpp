@@ -71,10 +71,10 @@ DnsPeer::~DnsPeer()
     stop(m_process);
 }
 
-bool DnsPeer::start(const QStringList &records)
+bool DnsPeer::start(const QStringList &records, quint16 port)
 {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        m_port = freeUdpPort();
+        m_port = port ? port : freeUdpPort();
         QStringList arguments{QStringLiteral("--keep-in-foreground"),
                               QStringLiteral("--conf-file=/dev/null"),
                               QStringLiteral("--no-resolv"),
@@ -201,6 +201,7 @@ bool SmtpPeer::start(const Options &options)
         arguments << QStringLiteral("--tls") << options.tls->certFile() << options.tls->keyFile();
     if (options.pipelining)
         arguments << QStringLiteral("--pipelining");
+    arguments << QStringLiteral("--listen") << options.address << QString::number(options.port);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.setReadChannel(QProcess::StandardOutput);
     m_process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());

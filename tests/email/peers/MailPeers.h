@@ -17,8 +17,8 @@ class DnsPeer
 {
 public:
     ~DnsPeer();
-    // options: dnsmasq records such as "--mx-host=a.test,mx.a.test,10".
-    bool start(const QStringList &records);
+    // options: dnsmasq records such as "--mx-host=a.test,mx.a.test,10". port 0: a free one.
+    bool start(const QStringList &records, quint16 port = 0);
     QString address() const; // "127.0.0.1:port"
 
 private:
@@ -61,6 +61,8 @@ public:
         QString auth;        // "user:password": AUTH required
         const TestCertificates *tls = nullptr;
         bool pipelining = false; // offer PIPELINING
+        quint16 port = 0;        // 0: a free one
+        QString address = QStringLiteral("127.0.0.1");
     };
 
     ~SmtpPeer();
