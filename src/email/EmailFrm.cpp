@@ -3,6 +3,8 @@
 #include "AuthFrm.h"
 #include "EditGlob.h"
 #include "ErrorReport.h"
+#include "HelpContexts.h"
+#include "HelpViewer.h"
 #include "PasswordStore.h"
 #include "RichEdit.h"
 #include "ctEmailServer.h"
@@ -12,15 +14,12 @@
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTabBar>
-#include <QUrl>
 #include <QWindow>
 
 namespace {
@@ -560,11 +559,5 @@ void TEmailForm::Authentication1Click()
 
 void TEmailForm::Help1Click()
 {
-    const QString helpFile = EditGlob::HostDir + QStringLiteral("SCRIBLET.CHM");
-    if (!QFileInfo::exists(helpFile))
-        throw ScribletError(QStringLiteral("The help file ") + helpFile
-                            + QStringLiteral(" is not installed."));
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)))
-        throw ScribletError(QStringLiteral("No program is set up to show the help file ")
-                            + helpFile);
+    HelpViewer::showContext(HelpContext::EmailHelp);
 }
