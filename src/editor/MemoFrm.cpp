@@ -6,6 +6,7 @@
 #include "ErrorReport.h"
 #include "FontHndl.h"
 #include "HintSwitch.h"
+#include "LiveSpell.h"
 #include "MeasureUnit.h"
 #include "MemoCommands.h"
 #include "RichEdit.h"
@@ -174,6 +175,7 @@ void TMemoForm::bind(const QString &name, void (TMemoForm::*handler)())
 void TMemoForm::FormCreate()
 {
     SetupDirectories();
+    SetupSpelling();
 }
 
 void TMemoForm::SetupDirectories()
@@ -496,6 +498,8 @@ void TMemoForm::FormActivate()
     WPRichText1->setEditOptions(WPRichText1->editOptions() | RichEdit::wpMoveCPOnPageUpDown);
     action(QStringLiteral("CorrivoAddress1"))->setEnabled(!Address.isEmpty());
     action(QStringLiteral("CorrivoReturnAddress1"))->setEnabled(!ReturnAddress.isEmpty());
+    if (LiveSpell)
+        LiveSpell->setActive(EditGlob::LiveSpellCheck);
 }
 
 void TMemoForm::closeEvent(QCloseEvent *event)

@@ -3,6 +3,8 @@
 #include "DocumentWindow.h"
 #include "HostRecord.h"
 #include "IniUnit.h"
+#include "SpellCheck.h"
+#include "Thesaurus.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -19,6 +21,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class DocumentCommands;
+class LiveSpellInterface;
 class RichEdit;
 class RichRuler;
 class RichToolPanel;
@@ -62,6 +65,9 @@ public:
 
     RichEdit *WPRichText1;
     std::unique_ptr<DocumentCommands> Commands;
+    SpellCheck SpellCk;
+    Thesaurus Thesaurus1;
+    LiveSpellInterface *LiveSpell = nullptr;
 
     // What the document commands reach of the window.
     QWidget *documentWindow() override { return this; }
@@ -121,6 +127,11 @@ public:
     // Size in twips for a picture of the given pixels; 0 x 0 means natural size.
     static QSize PictureSizeTwips(QSize pixels, int screenDpi);
     void Find1Click();
+    // Spelling and thesaurus (MemoSpell.cpp)
+    void SpellCMDClick();
+    void CheckSpelling();
+    void ThesaurusItem1Click();
+    void SpellCheckHelp1Click();
     void Replace1Click();
     void Contents1Click();
     void ZoomStep(bool zoomIn);
@@ -134,6 +145,7 @@ protected:
 private:
     void FormCreate();
     void SetupDirectories();
+    void SetupSpelling();
     void FormActivate();
     bool FormCloseQuery();
     void FormClose();

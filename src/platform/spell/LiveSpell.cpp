@@ -194,15 +194,16 @@ bool LiveSpellInterface::isChecked(const QTextBlock &block) const
 
 void LiveSpellInterface::onContentsChange(int from, int removed, int added)
 {
-    Q_UNUSED(removed);
     QTextDocument *document = m_editor.document();
+    // Only a word being typed waits for its end.
+    const bool typing = added == 1 && removed == 0;
     const QTextBlock first = document->findBlock(from);
     const QTextBlock last = document->findBlock(from + added);
     if (!first.isValid())
         return;
     if (last.isValid() && last.blockNumber() - first.blockNumber() < checkAtOnceBlocks) {
         for (QTextBlock block = first; block.isValid(); block = block.next()) {
-            checkBlock(block, true);
+            checkBlock(block, typing);
             if (block == last)
                 break;
         }
