@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -72,7 +71,6 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(markColor(), 1));
         const QRect area = event->rect();
         QTextBlock block
@@ -103,21 +101,21 @@ private:
                 continue;
             const qreal x1 = line.cursorToX(qMax(mark.start, line.textStart()));
             const qreal x2 = line.cursorToX(qMin(end, lineEnd));
-            const qreal y = line.y() + line.ascent() + 1.5;
+            const qreal y = line.y() + line.ascent() + 2;
             const QPointF left = m_editor.documentToViewport(layout.position() + QPointF(x1, y));
             const QPointF right = m_editor.documentToViewport(layout.position() + QPointF(x2, y));
             drawWave(painter, left, right.x());
         }
     }
 
+    // A zigzag of whole pixels, crisp at any zoom.
     static void drawWave(QPainter &painter, QPointF from, qreal toX)
     {
-        QPainterPath wave(from);
-        const qreal step = 2;
-        bool up = true;
-        for (qreal x = from.x() + step; x <= toX + 0.5; x += step, up = !up)
-            wave.lineTo(x, from.y() + (up ? -1.5 : 1.0));
-        painter.drawPath(wave);
+        const QPoint start = from.toPoint();
+        QPolygon wave;
+        for (int x = start.x(), i = 0; x <= qRound(toX); x += 2, ++i)
+            wave << QPoint(x, start.y() + (i % 2 ? -1 : 1));
+        painter.drawPolyline(wave);
     }
 
     RichEdit &m_editor;
