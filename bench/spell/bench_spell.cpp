@@ -158,43 +158,47 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowExposed(&edit))
         return 1;
     LiveSpellInterface live(edit, spell);
-    live.setActive(true);
-    QElapsedTimer load;
-    load.start();
-    edit.loadFromFile(file);
-    const double loadMs = load.nsecsElapsed() / 1e6;
-    QElapsedTimer marking;
-    marking.start();
-    QElapsedTimer gap;
-    gap.start();
-    double longest = 0;
-    int turns = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, gap.nsecsElapsed() / 1e6);
-        gap.restart();
-        ++turns;
-    });
-    ticker.start();
-    double firstScreen = -1;
-    while (live.isSweeping() || turns < 3) {
-        app.processEvents(QEventLoop::AllEvents, 5);
-        if (firstScreen < 0) {
+    // The same opening without live checking first: what the editor itself costs.
+    for (bool liveOn : {false, true}) {
+        live.setActive(liveOn);
+        edit.clear();
+        QElapsedTimer load;
+        load.start();
+        edit.loadFromFile(file);
+        const double loadMs = load.nsecsElapsed() / 1e6;
+        QElapsedTimer marking;
+        marking.start();
+        QElapsedTimer gap;
+        gap.start();
+        double longest = 0;
+        int turns = 0;
+        QTimer ticker;
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longest = std::max(longest, gap.nsecsElapsed() / 1e6);
+            gap.restart();
+            ++turns;
+        });
+        ticker.start();
+        double firstScreen = -1;
+        while (live.isSweeping() || turns < 3 || marking.elapsed() < 300) {
+            app.processEvents(QEventLoop::AllEvents, 5);
             const QTextBlock top = edit.cursorAtViewportPoint(QPointF(0, 0)).block();
-            if (!live.marks(top).isEmpty() || !live.marks(top.next()).isEmpty())
+            if (firstScreen < 0 && !live.marks(top).isEmpty())
                 firstScreen = marking.nsecsElapsed() / 1e6;
         }
+        int marks = 0;
+        for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next())
+            marks += int(live.marks(block).size());
+        std::printf("open, live checking %s: load %.1f ms; first visible paragraph marked after "
+                    "%.1f ms; %d marks; longest wait for the event loop in the first %.0f ms: "
+                    "%.1f ms\n",
+                    liveOn ? "on" : "off",
+                    loadMs,
+                    firstScreen,
+                    marks,
+                    marking.nsecsElapsed() / 1e6,
+                    longest);
     }
-    int marks = 0;
-    for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next())
-        marks += int(live.marks(block).size());
-    std::printf("open with live checking: load %.1f ms; visible part marked after %.1f ms; all "
-                "%d marks after %.1f ms; longest wait for the event loop %.1f ms\n",
-                loadMs,
-                firstScreen,
-                marks,
-                marking.nsecsElapsed() / 1e6,
-                longest);
     return 0;
 }

@@ -63,7 +63,10 @@ QList<bool> skippedCharacters(QStringView text, SpellOptions options)
                 ++first;
             while (last > first && QStringView(u")>]\"'.,;:!?").contains(text[last - 1]))
                 --last;
-            if (isInternetAddress(text.mid(first, last - first)))
+            const QStringView chunk = text.mid(first, last - first);
+            const bool mayBeAddress = chunk.contains(u'@') || chunk.contains(u':')
+                                      || chunk.startsWith(u"www.", Qt::CaseInsensitive);
+            if (mayBeAddress && isInternetAddress(chunk))
                 for (int k = first; k < last; ++k)
                     skipped[k] = true;
             i = end;
