@@ -69,6 +69,7 @@ private slots:
     void checkingDialogAnswers();
     void addedWordIsAcceptedNextStart();
     void cancelStillMarksModified();
+    void checkingDialogKeepsClearOfTheWord();
     void selectionQuestion_data();
     void selectionQuestion();
     void missingDictionary();
@@ -233,6 +234,26 @@ void tst_MemoSpell::cancelStillMarksModified()
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(MemoForm->WPRichText1->toPlainText(), "Thsi tset");
     QCOMPARE(MemoForm->findChild<QLabel *>("stChanged")->text(), "modified");
+}
+
+void tst_MemoSpell::checkingDialogKeepsClearOfTheWord()
+{
+    MemoForm->resize(700, 600);
+    setText(QString(8, QChar(12)).replace(QChar(12), "\n") + "Thsi is here");
+    bool covered = true;
+    answerModals({[&covered](QWidget *window) {
+        RichEdit *editor = MemoForm->WPRichText1;
+        QCOMPARE(selectedInEditor(), "Thsi");
+        const QRectF caret = editor->caretRect(editor->textCursor());
+        const QPoint top = editor->viewport()->mapToGlobal(
+                editor->documentToViewport(caret.topLeft()).toPoint());
+        const QRect line(QPoint(editor->viewport()->mapToGlobal(QPoint(0, 0)).x(), top.y()),
+                         QSize(editor->viewport()->width(), int(caret.height())));
+        covered = window->frameGeometry().intersects(line);
+        checkDialog(window).btnCancel->click();
+    }});
+    MemoForm->SpellCMDClick();
+    QVERIFY(!covered);
 }
 
 void tst_MemoSpell::selectionQuestion_data()
