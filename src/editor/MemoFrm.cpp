@@ -537,6 +537,8 @@ void TMemoForm::FormDestroy()
 {
     ErrorReport::run([this] { Commands->Recent.SaveRecentFiles(); });
     FreePgNumInfo();
+    delete LiveSpell; // before the spell checker it uses
+    LiveSpell = nullptr;
 }
 
 QString TMemoForm::documentCaptionPrefix() const
