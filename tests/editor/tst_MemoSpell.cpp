@@ -5,19 +5,25 @@
 #include "ModalDriver.h"
 #include "RichEdit.h"
 #include "SpellCheckDialog.h"
+#include "SpellConfigDialog.h"
 #include "TestEnvironment.h"
 #include "ThesaurusDialog.h"
 #include "ThesaurusLookup.h"
 #include "ui_SpellCheckDialog.h"
+#include "ui_SpellConfigDialog.h"
 #include "ui_ThesaurusDialog.h"
 
 #include <QBuffer>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -70,6 +76,7 @@ private slots:
     void addedWordIsAcceptedNextStart();
     void cancelStillMarksModified();
     void checkingDialogKeepsClearOfTheWord();
+    void optionsChangeTheRunningCheck();
     void selectionQuestion_data();
     void selectionQuestion();
     void missingDictionary();
@@ -254,6 +261,43 @@ void tst_MemoSpell::checkingDialogKeepsClearOfTheWord()
     }});
     MemoForm->SpellCMDClick();
     QVERIFY(!covered);
+}
+
+// Runs the action once a modal window of type T shows (another one may show first).
+template<typename T>
+void whenModal(std::function<void(T *)> action)
+{
+    QTimer::singleShot(10, [action] {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget()))
+            action(window);
+        else
+            whenModal<T>(action);
+    });
+}
+
+void tst_MemoSpell::optionsChangeTheRunningCheck()
+{
+    setText("Thsi XQZW tset.");
+    QString next;
+    answerModals({[&next](QWidget *window) {
+        QCOMPARE(checkDialog(window).edtReplaceWith->text(), "Thsi");
+        whenModal<SpellConfigDialog>([&next](SpellConfigDialog *options) {
+            options->ui->chkUpcase->setChecked(true);
+            options->ui->buttonBox->button(QDialogButtonBox::Ok)->click();
+            answerModals({[&next](QWidget *window) {
+                checkDialog(window).btnIgnore->click();
+                next = checkDialog(window).edtReplaceWith->text();
+                checkDialog(window).btnCancel->click();
+            }});
+        });
+        // The configuration opens inside the click: let this step return first.
+        QTimer::singleShot(0, checkDialog(window).btnOptions, &QPushButton::click);
+    }});
+    MemoForm->SpellCMDClick();
+    QCOMPARE(next, "tset"); // "XQZW" is in capitals: ignored now
+    QVERIFY(MemoForm->SpellCk.options() & soUpcase);
+    QVERIFY(TestEnvironment::readFile(m_environment->dataDir() + "Spell.cfg")
+                    .contains("IgnoreUpcase=1"));
 }
 
 void tst_MemoSpell::selectionQuestion_data()
