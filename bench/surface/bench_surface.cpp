@@ -3,12 +3,15 @@
 // Run: bench_surface [pages] (QT_QPA_PLATFORM=offscreen or under Xvfb).
 #include "DocumentIO.h"
 #include "EditingLayout.h"
+#include "LiveSpell.h"
 #include "RichDocument.h"
 #include "RichEdit.h"
+#include "SpellCheck.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -109,6 +112,43 @@ void paintPending()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
+// Typing with live checking on: the dictionary comes from the host folder the build laid out
+// (SCRIBLET_HOST_DIR); words are completed with a blank now and then, so marks come and go.
+void measureLiveChecking(RichEdit &edit,
+                         const QTemporaryDir &dir,
+                         const std::function<void(int)> &placeAt,
+                         const std::function<void()> &type,
+                         int keys)
+{
+    QString hostDir = qEnvironmentVariable("SCRIBLET_HOST_DIR");
+    if (!hostDir.endsWith(u'/'))
+        hostDir += u'/';
+    if (!QFileInfo::exists(hostDir + QStringLiteral("American.dct"))) {
+        std::printf("(no American.dct in SCRIBLET_HOST_DIR: live checking not measured)\n");
+        return;
+    }
+    SpellCheck spell;
+    spell.configure(hostDir, dir.filePath(QStringLiteral("Spell.cfg")));
+    LiveSpellInterface live(edit, spell);
+    live.setActive(true);
+    while (live.isSweeping())
+        QCoreApplication::processEvents();
+    int typed = 0;
+    const auto typeWords = [&] {
+        if (++typed % 6 == 0)
+            QTest::keyClick(&edit, Qt::Key_Space);
+        type();
+    };
+    const std::pair<const char *, int> places[] = {{"first", 0}, {"middle", edit.pageCount() / 2}};
+    for (const auto &[name, page] : places) {
+        char what[80];
+        std::snprintf(what, sizeof what, "keystroke, %s page, live checking", name);
+        placeAt(page);
+        print(what, measure(keys, typeWords));
+    }
+    live.setActive(false);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -185,6 +225,7 @@ int main(int argc, char **argv)
         }
     }
     edit.setZooming(100);
+    measureLiveChecking(edit, dir, placeAt, typeWithPendingPaint, keys);
     placeAt(pageCount / 2);
     const auto enter = [&] {
         QTest::keyClick(&edit, Qt::Key_Return);

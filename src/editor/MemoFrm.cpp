@@ -7,6 +7,7 @@
 #include "FontHndl.h"
 #include "HelpViewer.h"
 #include "HintSwitch.h"
+#include "LiveSpell.h"
 #include "MeasureUnit.h"
 #include "MemoCommands.h"
 #include "RichEdit.h"
@@ -177,6 +178,7 @@ void TMemoForm::FormCreate()
     setProperty("helpContext", HelpContext::Editor);
     SetupDirectories();
     InstallHelp();
+    SetupSpelling();
 }
 
 void TMemoForm::SetupDirectories()
@@ -500,6 +502,8 @@ void TMemoForm::FormActivate()
     WPRichText1->setEditOptions(WPRichText1->editOptions() | RichEdit::wpMoveCPOnPageUpDown);
     action(QStringLiteral("CorrivoAddress1"))->setEnabled(!Address.isEmpty());
     action(QStringLiteral("CorrivoReturnAddress1"))->setEnabled(!ReturnAddress.isEmpty());
+    if (LiveSpell)
+        LiveSpell->setActive(EditGlob::LiveSpellCheck);
 }
 
 void TMemoForm::closeEvent(QCloseEvent *event)
@@ -537,6 +541,8 @@ void TMemoForm::FormDestroy()
 {
     ErrorReport::run([this] { Commands->Recent.SaveRecentFiles(); });
     FreePgNumInfo();
+    delete LiveSpell; // before the spell checker it uses
+    LiveSpell = nullptr;
 }
 
 QString TMemoForm::documentCaptionPrefix() const

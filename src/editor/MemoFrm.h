@@ -4,6 +4,8 @@
 #include "HostRecord.h"
 #include "IniUnit.h"
 #include "PrefFrm.h"
+#include "SpellCheck.h"
+#include "Thesaurus.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -20,6 +22,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class DocumentCommands;
+class LiveSpellInterface;
 class RichEdit;
 class RichRuler;
 class RichToolPanel;
@@ -63,6 +66,9 @@ public:
 
     RichEdit *WPRichText1;
     std::unique_ptr<DocumentCommands> Commands;
+    SpellCheck SpellCk;
+    Thesaurus Thesaurus1;
+    LiveSpellInterface *LiveSpell = nullptr;
 
     // What the document commands reach of the window.
     QWidget *documentWindow() override { return this; }
@@ -77,6 +83,7 @@ public:
     void setFlatToolBars(bool flat) override;
     bool &confirmPrinting() override { return ConfirmPrinting; }
     quint8 &spellStartingPoint() override { return SpellStartingPoint; }
+    void configureSpelling(QWidget *parent) override;
     bool &showAddressAutomatically() override { return ShowAddressAutomatically; }
     void setRulerUnit(MeasureUnit unit) override;
     void redrawRuler() override;
@@ -137,6 +144,11 @@ public:
     // Size in twips for a picture of the given pixels; 0 x 0 means natural size.
     static QSize PictureSizeTwips(QSize pixels, int screenDpi);
     void Find1Click();
+    // Spelling and thesaurus (MemoSpell.cpp)
+    void SpellCMDClick();
+    void CheckSpelling();
+    void ThesaurusItem1Click();
+    void SpellCheckHelp1Click();
     void Replace1Click();
     // Letterheads (MemoLetterhead.cpp)
     void LetterHeadWizzard1Click();
@@ -164,6 +176,7 @@ private:
     void FormCreate();
     void SetupDirectories();
     void InstallHelp();
+    void SetupSpelling();
     void FormActivate();
     bool FormCloseQuery();
     void FormClose();

@@ -11,6 +11,11 @@ void TMemoForm::Preferences1Click()
     form.exec();
 }
 
+void TMemoForm::configureSpelling(QWidget *parent)
+{
+    SpellCk.showConfiguration(parent);
+}
+
 void TMemoForm::setWrapTextToWindow(bool toWindow)
 {
     WrapTextToWindow = toWindow;

@@ -95,9 +95,6 @@ TPrefForm::TPrefForm(PreferencesTarget &target, QWidget *parent)
     ui->nbPref->setUsesScrollButtons(false);
     for (int page = 0; page < ui->nbPref->count(); ++page)
         ui->nbPref->widget(page)->setProperty("helpContext", pageHelpContexts[page]);
-    ui->SpellSetUpCMD->setEnabled(false);
-    ui->SpellSetUpCMD->setToolTip(
-            QStringLiteral("The spell checker's configuration is not available yet."));
     bindControls();
     ErrorReport::run([this] { FormCreate(); });
 }
@@ -376,7 +373,7 @@ void TPrefForm::ChangeDefaultFontCMDClick()
 
 void TPrefForm::SpellSetUpCMDClick()
 {
-    // The button stays disabled until the spell checker offers its configuration dialog.
+    m_target.configureSpelling(this);
 }
 
 void TPrefForm::copyPageNumberPage()

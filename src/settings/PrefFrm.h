@@ -34,6 +34,8 @@ public:
     virtual bool &confirmPrinting() = 0;
     virtual bool &confirmSavedFile() = 0;
     virtual quint8 &spellStartingPoint() = 0;
+    // Opens the spell checker's configuration dialog over the given window.
+    virtual void configureSpelling(QWidget *parent) = 0;
     virtual bool &showAddressAutomatically() = 0;
     // The ruler shows inches or centimetres only.
     virtual void setRulerUnit(MeasureUnit unit) = 0;

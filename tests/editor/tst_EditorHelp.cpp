@@ -78,6 +78,9 @@ void tst_EditorHelp::contentsAndF1InTheEditor()
     QTest::keyClick(MemoForm->WPRichText1, Qt::Key_F1);
     QCOMPARE(helpPage(), QString("editor.html"));
     QVERIFY(MemoForm->WPRichText1->toPlainText().isEmpty()); // F1 typed nothing
+    closeHelp();
+    MemoForm->action("SpellCheckHelp1")->trigger();
+    QCOMPARE(helpPage(), QString("spelling.html"));
 }
 
 void tst_EditorHelp::helpOfTheModalWindows_data()

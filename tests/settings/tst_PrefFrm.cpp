@@ -12,15 +12,19 @@
 #include "PrefFrm.h"
 #include "PrintingFixture.h"
 #include "RichEdit.h"
+#include "SpellConfigDialog.h"
 #include "TestEnvironment.h"
 #include "TpgNum.h"
 #include "ui_PrefFrm.h"
+#include "ui_SpellConfigDialog.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -82,6 +86,7 @@ private slots:
     void pageNumberPageIsStored();
     void cancelDiscardsPageNumberAndFonts();
     void helpOpensThePageShown();
+    void configureSpellCheckOpensTheCheckersOptions();
     void pageNumberChangeReachesThePrintout();
 
 private:
@@ -139,8 +144,6 @@ void tst_PrefFrm::fillsFromTheEditorAndPages()
         QCOMPARE(form.ui->edPgNumBeforeText->text(), QString("page "));
         QCOMPARE(form.ui->rxspStartPage->value(), 2);
         QCOMPARE(form.ui->rxspStartPage->maximum(), 255);
-        QVERIFY(!form.ui->SpellSetUpCMD->isEnabled());
-        QVERIFY(!form.ui->SpellSetUpCMD->toolTip().isEmpty());
         // The unit switch changes what is shown, not what is held.
         form.ui->rgUnits1->click();
         QCOMPARE(form.ui->edLeft->text(), QString("1.77 cm"));
@@ -414,6 +417,25 @@ void tst_PrefFrm::helpOpensThePageShown()
         QCOMPARE(HelpViewer::current()->currentPage(), QString("preferences.html"));
         HelpViewer::current()->close();
     });
+}
+
+void tst_PrefFrm::configureSpellCheckOpensTheCheckersOptions()
+{
+    bool configured = false;
+    withPreferences([&configured](TPrefForm &form) {
+        form.ui->nbPref->setCurrentWidget(form.ui->tsSpellCheck);
+        ModalDriver::onNextModal([&configured](QWidget *window) {
+            auto *options = qobject_cast<SpellConfigDialog *>(window);
+            QVERIFY(options);
+            options->ui->chkUpcase->setChecked(true);
+            options->ui->buttonBox->button(QDialogButtonBox::Ok)->click();
+            configured = true;
+        });
+        ModalDriver::click(&form, "SpellSetUpCMD");
+    });
+    QVERIFY(configured);
+    QVERIFY(MemoForm->SpellCk.options() & soUpcase);
+    QVERIFY(TestEnvironment::readFile(EditGlob::DataDir + "Spell.cfg").contains("IgnoreUpcase=1"));
 }
 
 void tst_PrefFrm::pageNumberChangeReachesThePrintout()
