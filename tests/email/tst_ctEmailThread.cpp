@@ -739,10 +739,10 @@ void tst_ctEmailThread::passwordOnlyOverEncryptedConnections()
         return;
     }
     // Without the user's leave, a provider that offers no encryption is not spoken to.
-    QCOMPARE(log.codesOf(0), QList<int>({SmtpClient::ErrorAborted}));
+    QCOMPARE(log.codesOf(0), QList<int>({SmtpClient::ErrorAuthNeedsEncryption}));
     QString shown;
-    server.ErrorText(SmtpClient::ErrorAborted, shown);
-    QCOMPARE(shown, QStringLiteral("Connection aborted (bad reply or secure connection failed)"));
+    server.ErrorText(SmtpClient::ErrorAuthNeedsEncryption, shown);
+    QCOMPARE(shown, QStringLiteral("Encryption required for authentication"));
     QCOMPARE(m_plainProvider.credentialsReceived(), credentialsBefore);
     QVERIFY(mails.isEmpty());
 }

@@ -208,7 +208,8 @@ void tst_WPlHead::logoIsHalfAnInchWide()
     ModalScript script({ModalScript::on("OpenPictureDialog1", [&](QWidget *window) {
         auto *dialog = static_cast<QFileDialog *>(window);
         openedIn = dialog->directory().absolutePath() + "/";
-        dialog->selectFile(folder + "logo.bmp");
+        dialog->setDirectory(folder); // a file named outside the folder shown may be refused
+        dialog->selectFile("logo.bmp");
         static_cast<QDialog *>(dialog)->accept(); // QFileDialog's is protected
     })});
     m_form->PictureCMDClick();

@@ -19,6 +19,7 @@
 #include "ui_SpellConfigDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFontDatabase>
@@ -26,6 +27,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -48,6 +50,21 @@ void withPreferences(const std::function<void(TPrefForm &)> &drive)
     });
     MemoForm->action("Preferences1")->trigger();
     QVERIFY(driven);
+}
+
+// Runs action once a window of type T is the active modal one (a window opened from within
+// another modal window takes a moment to become active).
+template<typename T>
+void whenModal(std::function<void(T *)> action, int attemptsLeft = 500)
+{
+    QTimer::singleShot(10, [action, attemptsLeft] {
+        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget()))
+            action(window);
+        else if (attemptsLeft > 0)
+            whenModal<T>(action, attemptsLeft - 1);
+        else
+            QFAIL("the expected window did not open");
+    });
 }
 
 PageLayout letterLayout()
@@ -96,6 +113,7 @@ private:
 
 void tst_PrefFrm::initTestCase()
 {
+    TestEnvironment::provideHostFiles(); // the main dictionary for the spelling options
     m_cups.start(); // the printout test skips without it
 }
 
@@ -424,9 +442,7 @@ void tst_PrefFrm::configureSpellCheckOpensTheCheckersOptions()
     bool configured = false;
     withPreferences([&configured](TPrefForm &form) {
         form.ui->nbPref->setCurrentWidget(form.ui->tsSpellCheck);
-        ModalDriver::onNextModal([&configured](QWidget *window) {
-            auto *options = qobject_cast<SpellConfigDialog *>(window);
-            QVERIFY(options);
+        whenModal<SpellConfigDialog>([&configured](SpellConfigDialog *options) {
             options->ui->chkUpcase->setChecked(true);
             options->ui->buttonBox->button(QDialogButtonBox::Ok)->click();
             configured = true;

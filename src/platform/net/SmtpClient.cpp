@@ -458,7 +458,8 @@ void SmtpClient::continueWithoutTls()
 {
     if (tlsPolicy == TlsPolicy::Verified && !allowPlainTextAuth) {
         closeSocket();
-        finishRequest(ErrorAborted);
+        // With credentials to send, say that they need encryption: that is what stops the run.
+        finishRequest(authType == AuthType::None ? ErrorAborted : ErrorAuthNeedsEncryption);
         return;
     }
     finishRequest(0);

@@ -17,7 +17,8 @@ class QTcpSocket;
 // requestDone reports it with 0, the server's reply code or a socket error number. STARTTLS
 // is used whenever the server offers it, and TLS from the start on the implicit-TLS ports
 // (465). Under TlsPolicy::Verified a connection that does not become encrypted ends with
-// ErrorAborted, unless allowPlainTextAuth is set: credentials (and so the message) go over an
+// ErrorAborted (ErrorAuthNeedsEncryption when there are credentials to send), unless
+// allowPlainTextAuth is set: credentials (and so the message) go over an
 // unencrypted connection only when the user allowed it.
 class SmtpClient : public QObject
 {

@@ -846,15 +846,16 @@ void tst_SmtpClient::tlsAgainstHostilePeers_data()
     const int verified = int(SmtpClient::TlsPolicy::Verified);
     const int opportunistic = int(SmtpClient::TlsPolicy::Opportunistic);
     const QString localhost = QStringLiteral("localhost");
+    // The client holds credentials: the run stops because they would go unencrypted.
     QTest::newRow("STARTTLS refused, verified")
             << int(TlsPeer::Refused) << verified << localhost << false << false
-            << SmtpClient::ErrorAborted << Words{"EHLO", "STAR"};
+            << SmtpClient::ErrorAuthNeedsEncryption << Words{"EHLO", "STAR"};
     QTest::newRow("STARTTLS refused, between mail servers")
             << int(TlsPeer::Refused) << opportunistic << localhost << false << false << 0
             << Words{"EHLO", "STAR", "MAIL", "RCPT", "DATA", "QUIT"};
     QTest::newRow("STARTTLS stripped, verified")
             << int(TlsPeer::Stripped) << verified << localhost << false << false
-            << SmtpClient::ErrorAborted << Words{"EHLO"};
+            << SmtpClient::ErrorAuthNeedsEncryption << Words{"EHLO"};
     // The forged replies are not taken as the answers to the commands that follow.
     QTest::newRow("replies injected after the go-ahead")
             << int(TlsPeer::Injected) << verified << localhost << false << false << 0

@@ -37,10 +37,10 @@ private:
 
 namespace {
 
-QByteArray pngOfSize(int width, int height)
+QByteArray pngOfSize(int width, int height, QColor colour = Qt::red)
 {
     QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::red);
+    image.fill(colour);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -211,17 +211,23 @@ void tst_HostileInput::picturesPastPixelBudgetKeptAsTheyCame()
 // The same budget for an HTML letter's pictures; the letter keeps their data URLs.
 void tst_HostileInput::htmlPicturesWithinPixelBudget()
 {
-    const QString source
-            = "data:image/png;base64," + QString::fromLatin1(pngOfSize(5000, 5000).toBase64());
-    const QString html = "<html><body><p>" + QString("<img src=\"" + source + "\">").repeated(4)
-                         + "</p></body></html>";
+    QStringList sources;
+    QString html = "<html><body><p>";
+    for (const QColor colour : {Qt::red, Qt::green, Qt::blue, Qt::yellow}) {
+        sources.append("data:image/png;base64,"
+                       + QString::fromLatin1(pngOfSize(5000, 5000, colour).toBase64()));
+        html += "<img src=\"" + sources.constLast() + "\">";
+    }
+    html += "</p></body></html>";
     RichDocument document;
     DocumentIO::load(document, html.toUtf8(), DocumentIO::Format::Html);
     const QList<QSize> sizes = pictureSizes(document);
     QCOMPARE(sizes.size(), 4);
     QCOMPARE(sizes.count(QSize(5000, 5000)), 2);
     QCOMPARE(sizes.count(QSize(0, 0)), 2);
-    QCOMPARE(DocumentIO::save(document, DocumentIO::Format::Html).count(source.toLatin1()), 4);
+    const QByteArray saved = DocumentIO::save(document, DocumentIO::Format::Html);
+    for (const QString &source : sources)
+        QVERIFY(saved.contains(source.toLatin1()));
 }
 
 namespace {
