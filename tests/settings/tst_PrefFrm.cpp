@@ -114,7 +114,7 @@ private:
 void tst_PrefFrm::initTestCase()
 {
     TestEnvironment::provideHostFiles(); // the main dictionary for the spelling options
-    m_cups.start(); // the printout test skips without it
+    m_cups.start();                      // the printout test skips without it
 }
 
 void tst_PrefFrm::init()
