@@ -235,8 +235,13 @@ void tst_EmailFrm::sendsTheLetterToTheMailExchanger()
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
             QCOMPARE(dialog->windowTitle(), QString("Select a file to attach"));
             startFolder = dialog->directory().absolutePath();
-            dialog->selectFile(documents + u'/' + name);
-            static_cast<QDialog *>(dialog)->accept();
+            // The dialog lists its folder in a thread and may drop the name when that ends.
+            for (int attempt = 0; attempt < 100 && dialog->isVisible(); ++attempt) {
+                dialog->selectFile(documents + u'/' + name);
+                static_cast<QDialog *>(dialog)->accept();
+                if (dialog->isVisible())
+                    QTest::qWait(30);
+            }
         });
         form->ui->CMDadd->click();
         QCOMPARE(startFolder, documents);

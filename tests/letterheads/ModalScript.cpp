@@ -29,6 +29,18 @@ bool matches(QWidget *modal, const QString &classOrName)
 
 void poll(const std::shared_ptr<ModalScript::State> &state);
 
+// After a failed step, closes whatever modal window shows in the next seconds, so that the code
+// under test returns and the test reports the failure instead of waiting for ever.
+void closeLateModals(QElapsedTimer since)
+{
+    if (!since.isValid())
+        since.start();
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        modal->close();
+    if (since.elapsed() < 10000)
+        QTimer::singleShot(50, [since] { closeLateModals(since); });
+}
+
 void schedule(const std::shared_ptr<ModalScript::State> &state)
 {
     QTimer::singleShot(10, [state] { poll(state); });
@@ -54,8 +66,7 @@ void poll(const std::shared_ptr<ModalScript::State> &state)
                                  .arg(state->next + 1)
                                  .arg(step.classOrName);
         state->stopped = true;
-        if (modal) // let the code under test return
-            modal->close();
+        closeLateModals(QElapsedTimer());
         return;
     }
     schedule(state);
@@ -148,7 +159,16 @@ ModalScript::Step ModalScript::fileDialog(const QString &path)
                     dialog->reject();
                     return;
                 }
-                dialog->selectFile(path);
-                static_cast<QDialog *>(dialog)->accept(); // QFileDialog's is protected
+                chooseFile(dialog, path);
             }};
+}
+
+void ModalScript::chooseFile(QFileDialog *dialog, const QString &path)
+{
+    for (int attempt = 0; attempt < 100 && dialog->isVisible(); ++attempt) {
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog's is protected
+        if (dialog->isVisible())
+            QTest::qWait(30);
+    }
 }

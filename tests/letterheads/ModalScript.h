@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QFileDialog;
+
 // Answers a sequence of modal windows, one step after the other: each step waits for the
 // active modal window to be a visible one of its class (or object name) and acts on it; an
 // action must close its window or open the next one before it returns. A step that sees no such
@@ -32,6 +34,9 @@ public:
                            QString *caption = nullptr);
     static Step prompt(const QString &typed, bool ok = true); // TInputDlgForm
     static Step fileDialog(const QString &path);              // QFileDialog: choose the path
+    // Chooses the file and accepts. The dialog lists its folder in a thread of its own and may
+    // drop the chosen name when that ends, so this tries again until the dialog has closed.
+    static void chooseFile(QFileDialog *dialog, const QString &path);
     static Step on(const QString &classOrName, std::function<void(QWidget *)> action);
 
     struct State;

@@ -208,9 +208,7 @@ void tst_WPlHead::logoIsHalfAnInchWide()
     ModalScript script({ModalScript::on("OpenPictureDialog1", [&](QWidget *window) {
         auto *dialog = static_cast<QFileDialog *>(window);
         openedIn = dialog->directory().absolutePath() + "/";
-        dialog->setDirectory(folder); // a file named outside the folder shown may be refused
-        dialog->selectFile("logo.bmp");
-        static_cast<QDialog *>(dialog)->accept(); // QFileDialog's is protected
+        ModalScript::chooseFile(dialog, folder + "logo.bmp");
     })});
     m_form->PictureCMDClick();
     QVERIFY2(script.finished(), qPrintable(script.failure()));
@@ -375,8 +373,7 @@ void tst_WPlHead::loadOffersTheLetterheadFiles()
         for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
             offered << view->model()->index(row, 0, view->rootIndex()).data().toString();
         offered.sort();
-        dialog->selectFile(letterheadPath("Acme.LHD"));
-        static_cast<QDialog *>(dialog)->accept(); // QFileDialog's is protected
+        ModalScript::chooseFile(dialog, letterheadPath("Acme.LHD"));
     })});
     m_form->LoadLayoutCMDClick();
     QVERIFY2(script.finished(), qPrintable(script.failure()));
