@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -158,6 +159,25 @@ int AskSaveChanges(const QString &name, bool modified)
                   QStringLiteral(" &Yes "),
                   QStringLiteral(" &No "),
                   QStringLiteral(" &Cancel "));
+}
+
+QString ChoosePictureFile(QWidget *parent, const QString &folder)
+{
+    QFileDialog dialog(parent, QString(), folder);
+    dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("All (*.jpg *.jpeg *.gif *.bmp *.ico *.emf *.wmf)"),
+                           QStringLiteral("JPEG Image File (*.jpg)"),
+                           QStringLiteral("JPEG Image File (*.jpeg)"),
+                           QStringLiteral("GIF Image (*.gif)"),
+                           QStringLiteral("Bitmaps (*.bmp)"),
+                           QStringLiteral("Icons (*.ico)"),
+                           QStringLiteral("Enhanced Metafiles (*.emf)"),
+                           QStringLiteral("Metafiles (*.wmf)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace EditGlob

@@ -4,6 +4,8 @@
 #include <QStringList>
 
 // Folders and files of the editor, formed at each editor start, and the file routines.
+class QWidget;
+
 namespace EditGlob {
 
 extern QString HostDir;             // host executable's folder, ends with "/"
@@ -29,6 +31,9 @@ void CopyFilesByMask(const QString &sourceDir, const QString &destinationDir, co
 void CopyFileTo(const QString &sourceFile, const QString &destinationDir);
 // Moves the file or folder to the user's Trash, from where it can be restored.
 bool MoveToTrash(const QString &path);
+// Asks for a picture file to insert (the dialog "OpenPictureDialog1"), starting in folder;
+// empty when the user cancels.
+QString ChoosePictureFile(QWidget *parent, const QString &folder);
 // The path itself, or the same path differing only in case when only that one exists.
 QString ResolveCaseInsensitive(const QString &path);
 

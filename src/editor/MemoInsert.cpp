@@ -3,22 +3,18 @@
 
 #include "DocumentCommands.h"
 #include "EditGlob.h"
-#include "FontDialog.h"
 #include "FontHndl.h"
 #include "FormatScope.h"
 #include "GotoFrm.h"
-#include "HelpViewer.h"
 #include "MkBMPpas.h"
 #include "MsgDia.h"
 #include "RichEdit.h"
 #include "ScribletError.h"
-#include "StandardColors.h"
 #include "SymbFrm.h"
 #include "ui_SymbFrm.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -27,15 +23,6 @@
 #include <cmath>
 
 namespace {
-
-// The palette's colours for the font dialog; the second black (index 15) is left out.
-QList<std::pair<QString, QColor>> paletteColors()
-{
-    QList<std::pair<QString, QColor>> colors;
-    for (int index = 0; index < StandardColors::count - 1; ++index)
-        colors.append({StandardColors::name(index), StandardColors::color(index)});
-    return colors;
-}
 
 // The system's long time format without a time zone, as a letter shows the time.
 QString longTimeText(const QTime &time)
@@ -89,29 +76,8 @@ void TMemoForm::ChangeFontDialog1Click()
 {
     TFontSetting setting;
     GetCurrentFontSetting(*WPRichText1, setting);
-    FontDialog dialog(paletteColors(), this);
-    connect(&dialog, &FontDialog::helpRequested, &dialog, [] {
-        HelpViewer::showContext(HelpContext::FontDialog);
-    });
-    QFont font(setting.FontName);
-    font.setPointSize(qMax<int>(setting.FontSize, 1));
-    font.setBold(setting.FontBold);
-    font.setItalic(setting.FontItalic);
-    font.setStrikeOut(setting.FontStrikeout);
-    font.setUnderline(setting.FontUnderline);
-    dialog.setCurrentFont(font);
-    dialog.setCurrentColor(ColorFromIndex(setting.FontColor));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    const QFont chosen = dialog.currentFont();
-    setting.FontName = chosen.family().left(40);
-    setting.FontSize = quint8(qBound(1, chosen.pointSize(), 255));
-    setting.FontColor = quint8(IndexFromColor(dialog.currentColor()));
-    setting.FontBold = chosen.bold();
-    setting.FontItalic = chosen.italic();
-    setting.FontStrikeout = chosen.strikeOut();
-    setting.FontUnderline = chosen.underline();
-    ApplyFontSetting(*WPRichText1, setting);
+    if (EditFontSetting(this, setting, 40))
+        ApplyFontSetting(*WPRichText1, setting);
 }
 
 // Pictures wider or higher than six inches of screen are inserted six inches wide.
@@ -136,21 +102,10 @@ void TMemoForm::InsertPictureFile(const QString &fileName)
 
 void TMemoForm::Picture1Click()
 {
-    QFileDialog dialog(this, QString(), EditGlob::DataDir);
-    dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("All (*.jpg *.jpeg *.gif *.bmp *.ico *.emf *.wmf)"),
-                           QStringLiteral("JPEG Image File (*.jpg)"),
-                           QStringLiteral("JPEG Image File (*.jpeg)"),
-                           QStringLiteral("GIF Image (*.gif)"),
-                           QStringLiteral("Bitmaps (*.bmp)"),
-                           QStringLiteral("Icons (*.ico)"),
-                           QStringLiteral("Enhanced Metafiles (*.emf)"),
-                           QStringLiteral("Metafiles (*.wmf)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName = EditGlob::ChoosePictureFile(this, EditGlob::DataDir);
+    if (fileName.isEmpty())
         return;
-    InsertPictureFile(dialog.selectedFiles().constFirst());
+    InsertPictureFile(fileName);
 }
 
 void TMemoForm::FileatCursorPosition1Click()

@@ -297,21 +297,9 @@ QSize TWPletterheadForm::LogoSizeTwips(const QSize &pixels)
 
 void TWPletterheadForm::PictureCMDClick()
 {
-    QFileDialog dialog(this, QString(), PictureDir);
-    dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("All (*.jpg *.jpeg *.gif *.bmp *.ico *.emf *.wmf)"),
-                           QStringLiteral("JPEG Image File (*.jpg)"),
-                           QStringLiteral("JPEG Image File (*.jpeg)"),
-                           QStringLiteral("GIF Image (*.gif)"),
-                           QStringLiteral("Bitmaps (*.bmp)"),
-                           QStringLiteral("Icons (*.ico)"),
-                           QStringLiteral("Enhanced Metafiles (*.emf)"),
-                           QStringLiteral("Metafiles (*.wmf)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName = EditGlob::ChoosePictureFile(this, PictureDir);
+    if (fileName.isEmpty())
         return;
-    const QString fileName = dialog.selectedFiles().constFirst();
     PictureDir = EditGlob::AddTrailingBackslash(QFileInfo(fileName).absolutePath());
     InsertLogo(fileName);
 }

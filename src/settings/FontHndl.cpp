@@ -1,5 +1,8 @@
 #include "FontHndl.h"
 
+#include "FontDialog.h"
+#include "HelpContexts.h"
+#include "HelpViewer.h"
 #include "IniFile.h"
 #include "IniUnit.h"
 #include "StandardColors.h"
@@ -132,4 +135,35 @@ void SaveCaretAttributes(const QTextEdit &editor)
 void RestoreCaretAttributes(QTextEdit &editor)
 {
     editor.setCurrentCharFormat(caretAttributes());
+}
+
+bool EditFontSetting(QWidget *parent, TFontSetting &font, int nameLength)
+{
+    QList<std::pair<QString, QColor>> colors;
+    for (int index = 0; index < StandardColors::count - 1; ++index)
+        colors.append({StandardColors::name(index), StandardColors::color(index)});
+    FontDialog dialog(colors, parent);
+    dialog.setProperty("helpContext", HelpContext::FontDialog);
+    QObject::connect(&dialog, &FontDialog::helpRequested, &dialog, [] {
+        HelpViewer::showContext(HelpContext::FontDialog);
+    });
+    QFont preset(font.FontName);
+    preset.setPointSize(qMax<int>(font.FontSize, 1));
+    preset.setBold(font.FontBold);
+    preset.setItalic(font.FontItalic);
+    preset.setStrikeOut(font.FontStrikeout);
+    preset.setUnderline(font.FontUnderline);
+    dialog.setCurrentFont(preset);
+    dialog.setCurrentColor(ColorFromIndex(font.FontColor));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QFont chosen = dialog.currentFont();
+    font.FontName = chosen.family().left(nameLength);
+    font.FontSize = quint8(qBound(1, chosen.pointSize(), 255));
+    font.FontColor = quint8(IndexFromColor(dialog.currentColor()));
+    font.FontBold = chosen.bold();
+    font.FontItalic = chosen.italic();
+    font.FontStrikeout = chosen.strikeOut();
+    font.FontUnderline = chosen.underline();
+    return true;
 }

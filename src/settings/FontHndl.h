@@ -4,6 +4,7 @@
 #include <QString>
 
 class QTextEdit;
+class QWidget;
 
 // A stored font; an empty FontName marks a record that has not been loaded.
 struct TFontSetting
@@ -34,6 +35,11 @@ TFontSetting ReadFontSetting(const TFontSetting &defaults, const QString &sectio
 // Makes the record the editor's current character format; styles already set stay.
 void ApplyFontSetting(QTextEdit &editor, const TFontSetting &font);
 void GetCurrentFontSetting(const QTextEdit &editor, TFontSetting &font);
+
+// Shows the font dialog (the palette's colours, its help page) preset with the stored font;
+// on OK copies the chosen font back, the face cut to nameLength characters. False when the
+// dialog was cancelled.
+bool EditFontSetting(QWidget *parent, TFontSetting &font, int nameLength);
 
 void SaveCaretAttributes(const QTextEdit &editor);
 void RestoreCaretAttributes(QTextEdit &editor);

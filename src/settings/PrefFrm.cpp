@@ -3,14 +3,12 @@
 #include "BlueGradient.h"
 #include "EditGlob.h"
 #include "ErrorReport.h"
-#include "FontDialog.h"
 #include "FontHndl.h"
 #include "HelpViewer.h"
 #include "HintSwitch.h"
 #include "MeasureSpin.h"
 #include "MsgDia.h"
 #include "RichEdit.h"
-#include "StandardColors.h"
 #include "TpgNum.h"
 #include "ui_PrefFrm.h"
 
@@ -35,43 +33,6 @@ constexpr int pageHelpContexts[] = {HelpContext::PrefGeneral,
                                     HelpContext::PrefMargins};
 
 // The palette's colours for the font dialog; the second black (index 15) is left out.
-QList<std::pair<QString, QColor>> paletteColors()
-{
-    QList<std::pair<QString, QColor>> colors;
-    for (int index = 0; index < StandardColors::count - 1; ++index)
-        colors.append({StandardColors::name(index), StandardColors::color(index)});
-    return colors;
-}
-
-// Shows the font dialog preset with the stored font; on OK copies the dialog's font back,
-// the face cut to nameLength characters. False when the dialog was cancelled.
-bool editFontSetting(QWidget *parent, TFontSetting &setting, int nameLength)
-{
-    FontDialog dialog(paletteColors(), parent);
-    dialog.setProperty("helpContext", HelpContext::FontDialog);
-    QObject::connect(&dialog, &FontDialog::helpRequested, &dialog, [] {
-        HelpViewer::showContext(HelpContext::FontDialog);
-    });
-    QFont font(setting.FontName);
-    font.setPointSize(qMax<int>(setting.FontSize, 1));
-    font.setBold(setting.FontBold);
-    font.setItalic(setting.FontItalic);
-    font.setStrikeOut(setting.FontStrikeout);
-    font.setUnderline(setting.FontUnderline);
-    dialog.setCurrentFont(font);
-    dialog.setCurrentColor(ColorFromIndex(setting.FontColor));
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const QFont chosen = dialog.currentFont();
-    setting.FontName = chosen.family().left(nameLength);
-    setting.FontSize = quint8(qBound(1, chosen.pointSize(), 255));
-    setting.FontColor = quint8(IndexFromColor(dialog.currentColor()));
-    setting.FontBold = chosen.bold();
-    setting.FontItalic = chosen.italic();
-    setting.FontStrikeout = chosen.strikeOut();
-    setting.FontUnderline = chosen.underline();
-    return true;
-}
 
 } // namespace
 
@@ -345,7 +306,7 @@ void TPrefForm::FontCMDClick()
     setting.FontColor = PgNumInfo->FontColor;
     setting.FontBold = PgNumInfo->FontBold;
     setting.FontItalic = PgNumInfo->FontItalic;
-    if (!editFontSetting(this, setting, 20))
+    if (!EditFontSetting(this, setting, 20))
         return;
     PgNumInfo->FontName = setting.FontName;
     PgNumInfo->FontSize = setting.FontSize;
@@ -360,14 +321,14 @@ void TPrefForm::ChangeAddressFontCMDClick()
         SetDefaultAddressFont();
         AddressFont = ReadFontSetting(AddressFont, QStringLiteral("INITIAL ADDRESS"));
     }
-    editFontSetting(this, AddressFont, 40);
+    EditFontSetting(this, AddressFont, 40);
 }
 
 void TPrefForm::ChangeDefaultFontCMDClick()
 {
     SetDefaultStartupFont();
     StartupFont = ReadFontSetting(StartupFont, QStringLiteral("STARTUP FONT"));
-    if (editFontSetting(this, StartupFont, 40))
+    if (EditFontSetting(this, StartupFont, 40))
         StartupFontChanged = true;
 }
 

@@ -204,15 +204,8 @@ void tst_WPlHead::logoIsHalfAnInchWide()
     QImage picture(pixels, QImage::Format_RGB32);
     picture.fill(Qt::darkBlue);
     QVERIFY(picture.save(folder + "logo.bmp", "BMP"));
-    QString openedIn;
-    ModalScript script({ModalScript::on("OpenPictureDialog1", [&](QWidget *window) {
-        auto *dialog = static_cast<QFileDialog *>(window);
-        openedIn = dialog->directory().absolutePath() + "/";
-        ModalScript::chooseFile(dialog, folder + "logo.bmp");
-    })});
-    m_form->PictureCMDClick();
-    QVERIFY2(script.finished(), qPrintable(script.failure()));
-    QCOMPARE(m_form->PictureDir, folder);
+    // The picture dialog itself is the editor's (Insert > Picture); the designer sizes the logo.
+    m_form->InsertLogo(folder + "logo.bmp");
     const QList<Picture> pictures = picturesOf(*m_form->ui->WP1->document());
     QCOMPARE(pictures.size(), 1);
     QCOMPARE(QSize(pictures[0].widthTwips, pictures[0].heightTwips), twips);
