@@ -324,14 +324,7 @@ void TMemoForm::ApplyWordWrap()
 
 void TMemoForm::ApplyPaperMargins(const TPaperMargins &margins)
 {
-    PageLayout layout = WPRichText1->pageLayout();
-    layout.leftMargin = margins.LeftMargin;
-    layout.rightMargin = margins.RightMargin;
-    layout.topMargin = margins.TopMargin;
-    layout.bottomMargin = margins.BottomMargin;
-    layout.paperWidth = margins.PaperWidth;
-    layout.paperHeight = margins.PaperHeight;
-    WPRichText1->setPageLayout(layout);
+    WPRichText1->setPageLayout(WithPaperMargins(WPRichText1->pageLayout(), margins));
     ApplyWordWrap();
     if (margins.Units == 0) {
         setMeasureUnit(MeasureUnit::Inches);

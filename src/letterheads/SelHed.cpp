@@ -2,6 +2,7 @@
 #include "ui_SelHed.h"
 
 #include "BlueGradient.h"
+#include "CentreOnScreen.h"
 #include "DocumentWindow.h"
 #include "ErrorReport.h"
 #include "IniUnit.h"
@@ -11,7 +12,6 @@
 
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QScreen>
 
 namespace {
 constexpr int itemHeight = 14;
@@ -70,8 +70,7 @@ TSelectLetterHeadForm::~TSelectLetterHeadForm()
 void TSelectLetterHeadForm::FormCreate()
 {
     adjustSize();
-    if (QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
     FillList();
 }
 

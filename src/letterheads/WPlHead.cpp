@@ -2,6 +2,7 @@
 #include "ui_WPlHead.h"
 
 #include "BlueGradient.h"
+#include "CentreOnScreen.h"
 #include "DocumentWindow.h"
 #include "EditGlob.h"
 #include "ErrorReport.h"
@@ -21,7 +22,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrinter>
-#include <QScreen>
 #include <QStyle>
 #include <cmath>
 
@@ -175,8 +175,7 @@ void TWPletterheadForm::buildFormatPanel()
 void TWPletterheadForm::FormCreate()
 {
     adjustSize();
-    if (QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
     for (QToolButton *button : {ui->PrintCMD,
                                 ui->ClearCMD,
                                 ui->PictureCMD,

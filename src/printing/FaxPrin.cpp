@@ -2,6 +2,7 @@
 #include "ui_FaxPrin.h"
 
 #include "BlueGradient.h"
+#include "CentreOnScreen.h"
 #include "ErrorReport.h"
 #include "HelpViewer.h"
 #include "MsgDia.h"
@@ -9,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPrinterInfo>
-#include <QScreen>
 
 namespace {
 constexpr int itemHeight = 14;
@@ -43,8 +43,7 @@ TFaxPrinterForm::~TFaxPrinterForm()
 void TFaxPrinterForm::FormCreate()
 {
     adjustSize();
-    if (QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
     for (const QString &name : QPrinterInfo::availablePrinterNames()) {
         auto *item = new QListWidgetItem(name, ui->ListBox1);
         item->setSizeHint(QSize(0, itemHeight));

@@ -1,10 +1,10 @@
 #include "PrtPrev.h"
 #include "ui_PrtPrev.h"
 
+#include "CentreOnScreen.h"
 #include "ErrorReport.h"
 #include "RichPreview.h"
 
-#include <QScreen>
 #include <QStyle>
 
 namespace {
@@ -93,8 +93,7 @@ void TPrtPreviewForm::bindToolBar()
 void TPrtPreviewForm::FormCreate()
 {
     resize(440, 460);
-    if (QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
     ui->WPPreview1->setPrintMode(ui->WPPreview1->printMode() & ~stretchModes);
 }
 

@@ -109,6 +109,17 @@ bool SettingsFileIsOpen()
     return settingsFile != nullptr;
 }
 
+PageLayout WithPaperMargins(PageLayout layout, const TPaperMargins &margins)
+{
+    layout.paperWidth = margins.PaperWidth;
+    layout.paperHeight = margins.PaperHeight;
+    layout.topMargin = margins.TopMargin;
+    layout.bottomMargin = margins.BottomMargin;
+    layout.leftMargin = margins.LeftMargin;
+    layout.rightMargin = margins.RightMargin;
+    return layout;
+}
+
 void LoadPaperMargins(TPaperMargins &margins)
 {
     const IniFile &ini = OpenSettingsFile();

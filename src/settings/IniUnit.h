@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageLayout.h"
+
 #include <QString>
 
 class IniFile;
@@ -28,6 +30,8 @@ struct TPaperMargins
 extern const TPaperMargins DefaultPaperMargins;
 
 void LoadPaperMargins(TPaperMargins &margins);
+// The layout with the paper size and four margins replaced by the stored ones.
+PageLayout WithPaperMargins(PageLayout layout, const TPaperMargins &margins);
 // Writes the six lengths, then the unit from the process-wide measurement unit.
 void SavePaperMargins(const TPaperMargins &margins);
 

@@ -439,14 +439,7 @@ void TPrefForm::applyAndSaveMargins()
     margins.Units = measureUnit() == MeasureUnit::Centimetres ? 1 : 0;
     if (ui->cbApply->isChecked()) {
         RichEdit *editor = m_target.documentEditor();
-        PageLayout layout = editor->pageLayout();
-        layout.leftMargin = margins.LeftMargin;
-        layout.rightMargin = margins.RightMargin;
-        layout.topMargin = margins.TopMargin;
-        layout.bottomMargin = margins.BottomMargin;
-        layout.paperWidth = margins.PaperWidth;
-        layout.paperHeight = margins.PaperHeight;
-        editor->setPageLayout(layout);
+        editor->setPageLayout(WithPaperMargins(editor->pageLayout(), margins));
     }
     SavePaperMargins(margins);
 }
