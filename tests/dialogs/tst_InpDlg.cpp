@@ -13,12 +13,22 @@ Q_DECLARE_METATYPE(TValidInput)
 
 namespace {
 // Types each character as a key press carrying that text ("\b" is the backspace key); also
-// for characters outside ASCII, which QTest::keyClicks cannot type.
+// for characters outside ASCII, which QTest::keyClicks cannot type. "<" is the left arrow
+// key, and "\x7f" the Delete key with the text X11 gives it.
 void typeKeys(QWidget *widget, const QString &keys)
 {
     for (QChar ch : keys) {
         if (ch == u'\b') {
             QTest::keyClick(widget, Qt::Key_Backspace);
+            continue;
+        }
+        if (ch == u'<') {
+            QTest::keyClick(widget, Qt::Key_Left);
+            continue;
+        }
+        if (ch == u'\x7f') {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(widget, &press);
             continue;
         }
         const int key = ch.toUpper().unicode();
@@ -126,6 +136,12 @@ void TestInpDlg::keyFilter_data()
                            << "-12.3";
     QTest::newRow("float, backspace") << inFloat << "12\b\b7"
                                       << "7";
+    QTest::newRow("upper, delete") << inUpper << "AB<<\x7f"
+                                   << "B";
+    QTest::newRow("integer, delete") << inInteger << "123<<\x7f\x7f"
+                                     << "1";
+    QTest::newRow("lower, delete") << inLower << "ab<\x7f"
+                                   << "a";
 }
 
 void TestInpDlg::keyFilter()

@@ -47,8 +47,8 @@ private slots:
     void failedSaveKeepsOldFileAndState_data();
     void failedSaveKeepsOldFileAndState();
     void newResetsDocument();
-    void openCancelledAfterNoKeepsTextUnmodified_data();
-    void openCancelledAfterNoKeepsTextUnmodified();
+    void openWithoutFileKeepsText_data();
+    void openWithoutFileKeepsText();
     void openTextFileUsesStartupFont();
     void openOddFiles_data();
     void openOddFiles();
@@ -466,17 +466,22 @@ void tst_DocumentCommands::newResetsDocument()
     SetDefaultStartupFont();
 }
 
-void tst_DocumentCommands::openCancelledAfterNoKeepsTextUnmodified_data()
+// Cancel after No gives up the changes as asked; Open without a chosen file opens nothing,
+// so the document stays as it was, modified, under its caption.
+void tst_DocumentCommands::openWithoutFileKeepsText_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::newRow("cancel") << "CancelCMD";
-    QTest::newRow("open without a file") << "OpenCMD";
+    QTest::addColumn<bool>("staysModified");
+    QTest::newRow("cancel") << "CancelCMD" << false;
+    QTest::newRow("open without a file") << "OpenCMD" << true;
 }
 
-void tst_DocumentCommands::openCancelledAfterNoKeepsTextUnmodified()
+void tst_DocumentCommands::openWithoutFileKeepsText()
 {
     QFETCH(QString, button);
+    QFETCH(bool, staysModified);
     EditGlob::EditorDir = m_environment->home() + "/last/";
+    m_window->setWindowTitle("caption before");
     type("old words");
     Modal::answerQuestion(2);
     Modal::onNext("TOpenDiaForm", [button](QWidget *form) {
@@ -488,8 +493,13 @@ void tst_DocumentCommands::openCancelledAfterNoKeepsTextUnmodified()
     m_window->commands.OpenCMDClick();
     QCOMPARE(EditGlob::EditorDir, m_environment->home() + "/last/");
     QCOMPARE(m_window->WPRichText1->toPlainText(), "old words");
-    QVERIFY(!m_window->WPRichText1->isModified());
-    QVERIFY(!m_window->IsModified);
+    QCOMPARE(m_window->WPRichText1->isModified(), staysModified);
+    if (staysModified) {
+        QCOMPARE(m_window->modifiedStateCalls, 0);
+        QCOMPARE(m_window->windowTitle(), "caption before");
+    } else {
+        QVERIFY(!m_window->IsModified);
+    }
 }
 
 namespace {

@@ -40,6 +40,9 @@ private slots:
     void missingDirectoryIsCreatedOnYes();
     void emptyNameAndCancelWriteNothing();
     void failedWriteKeepsWindowAndDocument();
+    void wildcardNameIsRefused_data();
+    void wildcardNameIsRefused();
+    void templateSavedHereAsksTemplateOrDocumentOnSave();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 
 private:
@@ -360,6 +363,71 @@ void tst_SaveFrm::failedWriteKeepsWindowAndDocument()
     QVERIFY(m_window->WPRichText1->lastFileName().isEmpty());
     QCOMPARE(m_window->WPRichText1->textSaveFormat(), DocumentIO::Format::Auto);
     QVERIFY(QFileInfo(directory).isDir());
+}
+
+void tst_SaveFrm::wildcardNameIsRefused_data()
+{
+    QTest::addColumn<QString>("saveTypeButton"); // empty: the save type as the window opens
+    QTest::addColumn<QString>("typed");          // null: the name box's start text
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("start text") << "" << QString() << "*.*";
+    QTest::newRow("plain text type") << "rgSaveType1" << QString() << "*.txt";
+    QTest::newRow("template type") << "rgSaveType2" << QString() << "*.tpt";
+    QTest::newRow("question mark") << "rgSaveType0"
+                                   << "lett?r.rtf"
+                                   << "lett?r.rtf";
+}
+
+// Enter on a new letter's Save As window must not write a file named by a mask.
+void tst_SaveFrm::wildcardNameIsRefused()
+{
+    QFETCH(QString, saveTypeButton);
+    QFETCH(QString, typed);
+    QFETCH(QString, refused);
+    const QString caption = m_window->windowTitle();
+    QString message;
+    runSaveAs([&](TSaveAsForm &form) {
+        auto *name = form.findChild<QLineEdit *>("edFileName");
+        QCOMPARE(name->text(), "*.*");
+        if (!saveTypeButton.isEmpty())
+            press(form, qPrintable(saveTypeButton));
+        if (!typed.isNull())
+            name->setText(typed);
+        QCOMPARE(name->text(), refused);
+        Modal::acknowledgeMessage(&message);
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(Modal::waitFor([&] { return !message.isEmpty(); }));
+        QVERIFY(form.isVisible());
+    });
+    QVERIFY2(message.startsWith(refused + " is not a valid file name"), qPrintable(message));
+    QVERIFY(QDir(m_docs).isEmpty());
+    QVERIFY(QDir(EditGlob::TemplateDir).entryList({"*.tpt"}, QDir::Files).isEmpty());
+    QVERIFY(m_window->WPRichText1->lastFileName().isEmpty());
+    QVERIFY(m_window->WPRichText1->isModified());
+    QCOMPARE(m_window->windowTitle(), caption);
+    QVERIFY(m_window->commands.Recent.RecentList.isEmpty());
+}
+
+// Saved as a template here, the document then asks on Save whether it stays one.
+void tst_SaveFrm::templateSavedHereAsksTemplateOrDocumentOnSave()
+{
+    const QString templatePath = EditGlob::TemplateDir + "/offer.tpt";
+    runSaveAs([&](TSaveAsForm &form) {
+        press(form, "rgSaveType2");
+        form.findChild<QLineEdit *>("edFileName")->setText(m_docs + "/offer");
+        press(form, "SaveCMD");
+        QVERIFY(!form.isVisible());
+    });
+    QCOMPARE(m_window->WPRichText1->lastFileName(), templatePath);
+    QCOMPARE(m_window->windowTitle(), m_window->documentCaptionPrefix() + templatePath);
+    QTest::keyClicks(m_window->WPRichText1, " and more");
+    QString question;
+    Modal::answerQuestion(1, &question);
+    m_window->commands.Save1Click();
+    QCOMPARE(question, " Do you want to save the file as a Template, or a Document?");
+    QVERIFY(TestEnvironment::readFile(templatePath).contains("Letter body and more"));
+    QVERIFY(!m_window->WPRichText1->isModified());
+    QCOMPARE(m_window->WPRichText1->lastFileName(), templatePath);
 }
 
 QTEST_MAIN(tst_SaveFrm)

@@ -30,6 +30,7 @@ private slots:
     void symbolWindowOffersInstalledSymbolFonts();
     void symbolIsInsertedInItsFontAndSizeOnly();
     void symbolWindowPlusAndMinusStepTheSize();
+    void symbolSizeStartsAtTheTextSize();
     void gotoWindowRules();
     void dateAndTimeFollowTheLocale();
     void fontDialogShowsAndAppliesTheCurrentFormat();
@@ -139,6 +140,29 @@ void tst_InsertCommands::symbolWindowPlusAndMinusStepTheSize()
     form.ui->RxSpinner->setValue(9);
     QTest::keyClicks(form.ui->cb1, "---");
     QCOMPARE(form.ui->RxSpinner->value(), 8);
+}
+
+// Typing attributes without a size of their own: the spinner starts at the size the text is
+// typed in, and the symbol goes in at that size.
+void tst_InsertCommands::symbolSizeStartsAtTheTextSize()
+{
+    RichEdit *editor = MemoForm->WPRichText1;
+    QVERIFY(!editor->currentCharFormat().hasProperty(QTextFormat::FontPointSize));
+    const qreal textSize = editor->document()->defaultFont().pointSizeF();
+    QCOMPARE(textSize, 11.0);
+    int preset = 0;
+    ModalDriver::onNextModal([&](QWidget *window) {
+        auto *form = qobject_cast<TSymbolForm *>(window);
+        QVERIFY(form);
+        preset = form->ui->RxSpinner->value();
+        form->ui->StringGrid1->setCurrentCell(5, 2);
+        ModalDriver::click(form, "InsertCMD");
+    });
+    MemoForm->Symbol1Click();
+    QCOMPARE(preset, 11);
+    QTextCursor cursor(editor->document());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    QCOMPARE(cursor.charFormat().fontPointSize(), textSize);
 }
 
 void tst_InsertCommands::gotoWindowRules()

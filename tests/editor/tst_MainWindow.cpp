@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,9 @@ private slots:
     void zoomComboRejectsNonNumbers();
     void zoomComboTakesOnlyDigits();
     void insertKeyShowsTheComingMode();
+    void windowKeysActInEveryControl_data();
+    void windowKeysActInEveryControl();
+    void toolPanelAreaOffersNoMenuOfItsOwn();
     void ctrlShortcutsToggleAttributes();
     void ctrlShiftFOpensFontDialogAndCtrlFFind();
     void undoCaptionFollowsTheControl();
@@ -258,6 +262,65 @@ void tst_MainWindow::insertKeyShowsTheComingMode()
     QTest::keyClick(MemoForm->WPRichText1, Qt::Key_Insert);
     QCOMPARE(insert->text(), QString("Insert"));
     QVERIFY(MemoForm->WPRichText1->insertMode());
+}
+
+void tst_MainWindow::windowKeysActInEveryControl_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("zoom box") << "cmboZoom";
+    QTest::newRow("font name box") << "cmboFontName";
+    QTest::newRow("font size box") << "cmboFontSize";
+}
+
+// The window sees the keys before the control that has the focus, whichever it is.
+void tst_MainWindow::windowKeysActInEveryControl()
+{
+    QFETCH(QString, control);
+    auto *combo = MemoForm->findChild<QComboBox *>(control);
+    RichEdit *editor = MemoForm->WPRichText1;
+    const auto focusCombo = [combo] {
+        combo->setFocus();
+        QTRY_VERIFY(combo->hasFocus());
+    };
+    focusCombo();
+    const QString comboText = combo->currentText();
+    QTest::keyClick(combo, '+', Qt::ControlModifier);
+    QCOMPARE(editor->zooming(), 125);
+    QCOMPARE(zoomCombo()->currentText(), QString("125"));
+    QVERIFY(editor->hasFocus());
+    focusCombo();
+    QTest::keyClick(combo, '-', Qt::ControlModifier);
+    QCOMPARE(editor->zooming(), 100);
+    focusCombo();
+    QTest::keyClick(combo, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(combo->currentText(), control == "cmboZoom" ? QString("100") : comboText);
+    auto *insert = MemoForm->findChild<QLabel *>("stInsert");
+    QTest::keyClick(combo, Qt::Key_Insert);
+    QCOMPARE(insert->text(), QString("Overwrite"));
+    QVERIFY(!editor->insertMode());
+    QTest::keyClick(combo, Qt::Key_Insert);
+    QCOMPARE(insert->text(), QString("Insert"));
+    QVERIFY(editor->insertMode());
+    QCOMPARE(editor->toPlainText(), QString());
+}
+
+// Right-clicking the tool panels or the menu bar hides nothing behind the View menu's back.
+void tst_MainWindow::toolPanelAreaOffersNoMenuOfItsOwn()
+{
+    const QList<QWidget *> areas = {MemoForm->findChild<QWidget *>("pnlMainTool"),
+                                    MemoForm->findChild<QWidget *>("pnlFormat"),
+                                    MemoForm->menuBar()};
+    for (QWidget *area : areas) {
+        const QPoint inside(area->width() - 3, area->height() / 2);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, inside, area->mapToGlobal(inside));
+        QApplication::sendEvent(area, &click);
+        QWidget *popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+        QVERIFY2(!popup, qPrintable(area->objectName()));
+    }
+    QVERIFY(MemoForm->findChild<QWidget *>("pnlMainTool")->isVisible());
+    QVERIFY(MemoForm->action("MainToolBar1")->isChecked());
 }
 
 void tst_MainWindow::ctrlShortcutsToggleAttributes()

@@ -6,6 +6,7 @@
 #include "MemoFrm.h"
 #include "ModalDriver.h"
 #include "RichEdit.h"
+#include "RichRuler.h"
 #include "TestEnvironment.h"
 
 #include <QAction>
@@ -77,6 +78,7 @@ private slots:
     void showOnlyModeTypesInControlDefaultFont();
     void unreadableStartFileKeepsEmptyEditor();
     void secondCallOnlyRaisesTheWindow();
+    void secondCallBringsOpenEditorToTheFront();
     void longHostLinesAreCut();
     void invalidUtf8HostTextIsReadAsWindows1252();
     void firstStartProvidesHostFiles();
@@ -87,6 +89,8 @@ private slots:
     void closeAsksToSave();
     void closeWritesPlacementAndFolder();
     void settingsShapeTheStart();
+    void minimisedStateStartsMinimised();
+    void placementHoldsOverRestarts();
     void viewToggleWritesAllFourKeys();
     void addressCommandsWithEmptyBlocks();
     void uncreatableDocumentsFolderIsReported();
@@ -291,6 +295,24 @@ void tst_MemoForm::secondCallOnlyRaisesTheWindow()
     QCOMPARE(editors, 1);
 }
 
+void tst_MemoForm::secondCallBringsOpenEditorToTheFront()
+{
+    start(sampleAddress, smNewLetter, "first@example.com");
+    QPointer<TMemoForm> first = MemoForm;
+    QTRY_COMPARE(QApplication::activeWindow(), first.data());
+    QWidget other;
+    other.setWindowTitle("another window of the host");
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
+    start({"Somebody Else"}, smNewLetter, "second@example.com");
+    QCOMPARE(MemoForm, first);
+    QTRY_COMPARE(QApplication::activeWindow(), first.data());
+    QVERIFY(!first->isMinimized());
+    QCOMPARE(first->RecipientEmail, QString("first@example.com"));
+    QCOMPARE(first->Address.Lines[0], QString("Mr Thomas Brennan"));
+}
+
 void tst_MemoForm::longHostLinesAreCut()
 {
     const QString line55 = QString("0123456789").repeated(5) + "ABCDE";
@@ -413,6 +435,7 @@ void tst_MemoForm::settingsShapeTheStart()
     start(sampleAddress, smShowOnly);
     QTRY_VERIFY(MemoForm->isMaximized());
     QCOMPARE(measureUnit(), MeasureUnit::Centimetres);
+    QCOMPARE(MemoForm->findChild<RichRuler *>("WPRuler1")->unit(), RichRuler::Unit::Centimetres);
     QCOMPARE(MemoForm->WPRichText1->pageLayout().paperWidth, 12240);
     QCOMPARE(MemoForm->WPRichText1->pageLayout().leftMargin, 720);
     QVERIFY(!MemoForm->findChild<QWidget *>("StatusBar1")->isVisible());
@@ -422,6 +445,41 @@ void tst_MemoForm::settingsShapeTheStart()
     QVERIFY(ini.contains("Left=5"));
     QVERIFY(ini.contains("Window State=2"));
     setMeasureUnit(MeasureUnit::Inches);
+}
+
+void tst_MemoForm::minimisedStateStartsMinimised()
+{
+    TestEnvironment::writeFile(m_environment->dataDir() + "SCRIBLET.INI",
+                               "[MEMO FORM]\nWindow State=1\n");
+    start(sampleAddress, smNewLetter, "a@example.com");
+    QVERIFY(MemoForm->isVisible());
+    QTest::qWait(100);
+    QVERIFY(MemoForm->isMinimized());
+    closeEditor();
+    const QByteArray ini = TestEnvironment::readFile(m_environment->dataDir() + "SCRIBLET.INI");
+    QVERIFY2(ini.contains("Window State=1"), ini.constData());
+}
+
+// "Left" and "Top" place the window's frame where it was: each restart finds it there again,
+// however wide the frame is.
+void tst_MemoForm::placementHoldsOverRestarts()
+{
+    const QString settings = m_environment->dataDir() + "SCRIBLET.INI";
+    TestEnvironment::writeFile(settings, "[MEMO FORM]\nLeft=120\nTop=90\nWidth=700\nHeight=500\n");
+    for (int run = 1; run <= 3; ++run) {
+        start(sampleAddress, smShowOnly);
+        QVERIFY(QTest::qWaitForWindowExposed(MemoForm));
+        const QRect frame = MemoForm->frameGeometry();
+        QVERIFY2(frame != MemoForm->geometry(), "the window has a frame");
+        QCOMPARE(frame.topLeft(), QPoint(120, 90));
+        QCOMPARE(MemoForm->size(), QSize(700, 500));
+        closeEditor();
+        QSettings ini(settings, QSettings::IniFormat);
+        QCOMPARE(ini.value("MEMO FORM/Left").toInt(), 120);
+        QCOMPARE(ini.value("MEMO FORM/Top").toInt(), 90);
+        QCOMPARE(ini.value("MEMO FORM/Width").toInt(), 700);
+        QCOMPARE(ini.value("MEMO FORM/Height").toInt(), 500);
+    }
 }
 
 void tst_MemoForm::viewToggleWritesAllFourKeys()

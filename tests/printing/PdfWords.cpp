@@ -11,7 +11,7 @@ QList<PdfWord> readPdfWords(const QString &pdf)
     pdftotext.waitForFinished();
     const QString html = QString::fromUtf8(pdftotext.readAllStandardOutput());
     static const QRegularExpression item(QStringLiteral(
-            R"re(<page |<word xMin="(-?[\d.]+)" yMin="(-?[\d.]+)" xMax="(-?[\d.]+)" yMax="-?[\d.]+">([^<]*)</word>)re"));
+            R"re(<page |<word xMin="(-?[\d.]+)" yMin="(-?[\d.]+)" xMax="(-?[\d.]+)" yMax="(-?[\d.]+)">([^<]*)</word>)re"));
     QList<PdfWord> words;
     int page = 0;
     for (auto it = item.globalMatch(html); it.hasNext();) {
@@ -21,10 +21,11 @@ QList<PdfWord> readPdfWords(const QString &pdf)
             continue;
         }
         words.append({page,
-                      match.captured(4),
+                      match.captured(5),
                       match.captured(1).toDouble(),
                       match.captured(2).toDouble(),
-                      match.captured(3).toDouble()});
+                      match.captured(3).toDouble(),
+                      match.captured(4).toDouble()});
     }
     return words;
 }

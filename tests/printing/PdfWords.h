@@ -9,7 +9,7 @@ struct PdfWord
 {
     int page;
     QString text;
-    double left, top, right;
+    double left, top, right, bottom;
 };
 
 QList<PdfWord> readPdfWords(const QString &pdf);

@@ -4,8 +4,10 @@
 #include "TestEnvironment.h"
 #include "TpgNum.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QTest>
 
 using PageNumberBand::Band;
@@ -47,6 +49,43 @@ QList<PdfWord> printBands(const QString &pdf, int pages)
     return readPdfWords(pdf);
 }
 
+// The rows of a line drawn across the band of page 1, in points from the page's top, as
+// pdftoppm renders the page at 300 dpi without smoothing: the rows dark over nine tenths of
+// the band's width (x from 1 to 7.5 inches). NaN when there is none.
+double lineAcrossBand(const QString &pdf, double bandTop, double bandHeight)
+{
+    const int dpi = 300;
+    const int top = qRound(bandTop * dpi / 72);
+    const int height = qRound(bandHeight * dpi / 72);
+    const QString prefix = pdf + ".band";
+    QProcess::execute("pdftoppm", {"-r",    QString::number(dpi),
+                                   "-gray", "-aa",
+                                   "no",    "-aaVector",
+                                   "no",    "-f",
+                                   "1",     "-l",
+                                   "1",     "-singlefile",
+                                   "-x",    "0",
+                                   "-y",    QString::number(top),
+                                   "-W",    QString::number(int(8.5 * dpi)),
+                                   "-H",    QString::number(height),
+                                   pdf,     prefix});
+    const QImage picture(prefix + ".pgm");
+    if (picture.isNull())
+        return qQNaN();
+    QList<int> rows;
+    for (int y = 0; y < picture.height(); ++y) {
+        int dark = 0;
+        for (int x = dpi; x < int(7.5 * dpi); ++x)
+            dark += qGray(picture.pixel(x, y)) < 128 ? 1 : 0;
+        if (dark > 0.9 * 6.5 * dpi)
+            rows << y;
+    }
+    if (rows.isEmpty())
+        return qQNaN();
+    const double middle = (rows.first() + rows.last() + 1) / 2.0;
+    return (top + middle) * 72.0 / dpi;
+}
+
 QStringList textOfPage(const QList<PdfWord> &words, int page)
 {
     QStringList texts;
@@ -71,6 +110,8 @@ private slots:
     void startPageFiveKeepsRealNumbers();
     void headerAndBothBands();
     void rightAlignedOverflowStartsLeftOfBand();
+    void lineRunsClearOfTheNumber_data();
+    void lineRunsClearOfTheNumber();
 
 private:
     QString pdf() const { return m_environment->home() + "/bands.pdf"; }
@@ -153,6 +194,45 @@ void tst_PageNumberBand::rightAlignedOverflowStartsLeftOfBand()
     QVERIFY(!words.isEmpty());
     QVERIFY2(words.first().left < 72, qPrintable(QString::number(words.first().left)));
     QVERIFY(qAbs(words.last().right - 7.5 * 72) < 6); // ends at the right margin
+}
+
+void tst_PageNumberBand::lineRunsClearOfTheNumber_data()
+{
+    QTest::addColumn<int>("headerFooter");
+    QTest::addColumn<int>("fontSize");
+    QTest::newRow("header, Arial 10") << 0 << 10;
+    QTest::newRow("footer, Arial 10") << 1 << 10;
+    QTest::newRow("header, Arial 24") << 0 << 24;
+    QTest::newRow("footer, Arial 24") << 1 << 24;
+}
+
+// The line lies one line of text from the band's top: under the header's number, touching
+// the bottom of its line of text, and over the footer's, touching its top; never through it.
+void tst_PageNumberBand::lineRunsClearOfTheNumber()
+{
+    QFETCH(int, headerFooter);
+    QFETCH(int, fontSize);
+    PgNumInfo->PrintPageNumbers = true;
+    PgNumInfo->StartPage = 1;
+    PgNumInfo->HeaderFooter = quint8(headerFooter);
+    PgNumInfo->FontSize = quint8(fontSize);
+    const QList<PdfWord> words = printBands(pdf(), 1);
+    QCOMPARE(textOfPage(words, 1), (QStringList{"page", "1"}));
+    const PdfWord &number = words.at(1);
+    const double bandTop = headerFooter == 0 ? 0 : 10 * 72;
+    const double line = lineAcrossBand(pdf(), bandTop, 72);
+    QVERIFY2(!qIsNaN(line), "no line across the band");
+    const double textHeight = number.bottom - number.top;
+    const QString where = QString("line at %1 pt, number from %2 to %3 pt")
+                                  .arg(line)
+                                  .arg(number.top)
+                                  .arg(number.bottom);
+    const double tolerance = 0.6;
+    QVERIFY2(qAbs(line - (bandTop + textHeight)) < tolerance, qPrintable(where));
+    if (headerFooter == 0)
+        QVERIFY2(qAbs(line - number.bottom) < tolerance, qPrintable(where));
+    else
+        QVERIFY2(qAbs(line - number.top) < tolerance, qPrintable(where));
 }
 
 QTEST_MAIN(tst_PageNumberBand)
