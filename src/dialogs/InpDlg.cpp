@@ -9,6 +9,7 @@
 namespace {
 
 constexpr char16_t backspace = 8;
+constexpr char16_t del = 127;
 
 void addRange(TCharSet &set, char16_t first, char16_t last)
 {
@@ -101,8 +102,9 @@ bool TInputDlgForm::Edit1KeyPress(const QString &typed) const
     if (AllowedChars.none() || typed.isEmpty())
         return false;
     const char16_t c = typed.front().unicode();
-    // Enter, Escape, Tab and control shortcuts are keys, not typed characters.
-    if (c < 32 && c != backspace)
+    // Enter, Escape, Tab, Delete (X11 gives it the text "\x7f") and control shortcuts are
+    // keys, not typed characters.
+    if ((c < 32 || c == del) && c != backspace)
         return false;
     return c >= AllowedChars.size() || !AllowedChars.test(c);
 }

@@ -202,8 +202,13 @@ void DocumentCommands::OpenCMDClick()
     if (answer == 3 || (answer == 1 && !saveFirst(&DocumentCommands::Save1Click)))
         return;
     QString path;
+    const bool chosen = ShowOpenWindow(path);
+    // OK without a chosen file opens nothing: the document keeps its text, its modified
+    // state and its caption.
+    if (chosen && path.isEmpty())
+        return;
     QString failure;
-    if (ShowOpenWindow(path) && !path.isEmpty()) {
+    if (chosen) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         if (!ErrorReport::runCapturing([&] { loadDocument(path); }, failure))
@@ -213,6 +218,8 @@ void DocumentCommands::OpenCMDClick()
     editor.viewport()->update();
     setNamedCaption();
     AddRecentFile(currentFileName());
+    // A file that cannot be read leaves an empty, un-named document, and the reason is shown:
+    // an empty window without a word would pass for an empty file.
     if (!failure.isEmpty())
         ErrorReport::show(failure);
 }

@@ -225,11 +225,23 @@ bool TSaveAsForm::ConfirmSave(const QString &name, Kind kind)
     return ConfirmSaveTo(m_window, name, kind == Kind::Plain);
 }
 
+// A mask such as the name box's start text "*.*" names no file: it is refused before anything
+// is asked or written, and the window stays open.
+static void RefuseWildcardName(const QString &name)
+{
+    const QString fileName = QFileInfo(name).fileName();
+    if (fileName.contains(u'*') || fileName.contains(u'?'))
+        throw ScribletError(fileName
+                            + QStringLiteral(" is not a valid file name: a file name cannot "
+                                             "contain the wildcard characters * and ?."));
+}
+
 bool TSaveAsForm::DoSave()
 {
     QString name = ui->edFileName->text();
     if (!QDir::isAbsolutePath(name))
         name = ui->lblPath->text() + name;
+    RefuseWildcardName(name);
     if (QFileInfo(name).suffix().isEmpty() && !name.endsWith(u'.')) {
         name += saveTypeExtensions[saveType()];
         ui->edFileName->setText(name);

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -62,6 +63,7 @@ TMemoForm::TMemoForm(QWidget *parent)
 
 TMemoForm::~TMemoForm()
 {
+    qApp->removeEventFilter(this);
     FormDestroy();
 }
 
@@ -291,11 +293,12 @@ void TMemoForm::LoadSettings()
     SpellStartingPoint = settings.SpellStartingPoint;
     EditGlob::LiveSpellCheck = settings.LiveSpellCheck;
     m_windowState = settings.Placement.WindowState;
-    if (m_windowState == 0)
-        setGeometry(settings.Placement.Left,
-                    settings.Placement.Top,
-                    settings.Placement.Width,
-                    settings.Placement.Height);
+    // "Left" and "Top" are the frame's corner, as CurrentPlacement saves them; the size is the
+    // client area's both ways.
+    if (m_windowState == 0) {
+        move(settings.Placement.Left, settings.Placement.Top);
+        resize(settings.Placement.Width, settings.Placement.Height);
+    }
     DefaultLetterhead = settings.DefaultLetterhead;
     ShowAddressAutomatically = settings.ShowAddressAutomatically;
 }
@@ -463,6 +466,12 @@ void TMemoForm::ViewToggleClick()
                                  action(QStringLiteral("StatusBarItem"))->isChecked()});
 }
 
+// The View menu's check marks are the one state of the panels: no other menu hides them.
+QMenu *TMemoForm::createPopupMenu()
+{
+    return nullptr;
+}
+
 void TMemoForm::MainToolBar1Click()
 {
     ViewToggleClick();
@@ -516,6 +525,8 @@ bool TMemoForm::FormCloseQuery()
     const QString name = QFileInfo(WPRichText1->lastFileName()).fileName();
     switch (EditGlob::AskSaveChanges(name, WPRichText1->isModified())) {
     case 1:
+        // Yes closes only once the letter is saved: a failed or cancelled save keeps the
+        // window open rather than losing the text.
         return Commands->SaveWithControl() && !WPRichText1->isModified();
     case 3:
         return false;

@@ -168,6 +168,7 @@ public:
     bool HandleEditorShortcut(const QKeyEvent &key);
 
 protected:
+    QMenu *createPopupMenu() override;
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -185,7 +186,8 @@ private:
     void ViewToggleClick();
 
     void bindViewEvents();
-    void FormKeyDown(const QKeyEvent &key);
+    bool isFirstOffer(QWidget *receiver, const QEvent *event);
+    void FormKeyDown(const QKeyEvent &key, QWidget *receiver);
     bool FormKeyPress(const QKeyEvent &key);
     bool WPComboBox4KeyPress(const QKeyEvent &key);
     void cmboZoomChange();
@@ -215,6 +217,8 @@ private:
     int m_windowState = 0;
     int m_undoKind = 0;
     bool m_zoomChangeQueued = false;
+    const QEvent *m_previewedKey = nullptr;
+    QPointer<QWidget> m_previewedAt;
     std::unique_ptr<QPrinter> m_printer;
 };
 

@@ -56,9 +56,11 @@ void TMemoForm::InsertTime1Click()
 
 void TMemoForm::Symbol1Click()
 {
-    const QTextCharFormat attributes = WPRichText1->currentCharFormat();
+    // Typing attributes without a size of their own type in the document's default size.
+    const QFont typingFont = WPRichText1->currentCharFormat().font().resolve(
+            WPRichText1->document()->defaultFont());
     TSymbolForm symbols(this);
-    symbols.ui->RxSpinner->setValue(qRound(attributes.fontPointSize()));
+    symbols.ui->RxSpinner->setValue(qRound(typingFont.pointSizeF()));
     const bool confirmed = symbols.exec() == QDialog::Accepted;
     if (!confirmed)
         return;

@@ -7,6 +7,7 @@
 #include "ScribletError.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -24,11 +25,10 @@ constexpr int zoomStepSize = 25;
 
 void TMemoForm::bindViewEvents()
 {
-    WPRichText1->installEventFilter(this);
+    // The window sees every key of its controls first, wherever they arrive: the combo boxes
+    // hand keys to their line edits directly, past any filter on the line edit.
+    qApp->installEventFilter(this);
     QComboBox *zoom = m_cmboZoom;
-    // The combo takes the focus and hands keys to its line edit directly: both are watched.
-    zoom->installEventFilter(this);
-    zoom->lineEdit()->installEventFilter(this);
     zoom->lineEdit()->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), zoom));
     // Enter in the line edit and a choice from the list both report the change; one change
@@ -61,25 +61,45 @@ void TMemoForm::bindViewEvents()
 
 bool TMemoForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return QMainWindow::eventFilter(watched, event);
+    auto *receiver = static_cast<QWidget *>(watched);
+    if (receiver->window() != this || !isFirstOffer(receiver, event))
         return QMainWindow::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     bool consumed = false;
-    if (watched == m_cmboZoom || watched == m_cmboZoom->lineEdit()) {
-        consumed = WPComboBox4KeyPress(*key);
-    } else if (watched == WPRichText1) {
-        ErrorReport::run([&] {
-            FormKeyDown(*key);
-            consumed = HandleEditorShortcut(*key) || FormKeyPress(*key);
-        });
-    }
-    return consumed || QMainWindow::eventFilter(watched, event);
+    ErrorReport::run([&] {
+        FormKeyDown(*key, receiver);
+        if (receiver == WPRichText1)
+            consumed = HandleEditorShortcut(*key);
+        consumed = consumed || FormKeyPress(*key);
+        if (!consumed && (receiver == m_cmboZoom || receiver == m_cmboZoom->lineEdit()))
+            consumed = WPComboBox4KeyPress(*key);
+    });
+    return consumed;
 }
 
-void TMemoForm::FormKeyDown(const QKeyEvent &key)
+// A key that a widget leaves unused is offered to each of its parents in turn: the window
+// previews it once, where it arrived first.
+bool TMemoForm::isFirstOffer(QWidget *receiver, const QEvent *event)
 {
-    if (key.key() == Qt::Key_Insert && key.modifiers() == Qt::NoModifier)
-        ShowInsertMode(!WPRichText1->insertMode());
+    const bool passedOn
+            = event == m_previewedKey && m_previewedAt && m_previewedAt->parentWidget() == receiver;
+    m_previewedKey = event;
+    m_previewedAt = receiver;
+    return !passedOn;
+}
+
+// The status shows the mode the key is about to set. Pressed in another control, the key
+// switches the editing control too, so that the status stays true.
+void TMemoForm::FormKeyDown(const QKeyEvent &key, QWidget *receiver)
+{
+    if (key.key() != Qt::Key_Insert || key.modifiers() != Qt::NoModifier)
+        return;
+    const bool inserting = !WPRichText1->insertMode();
+    ShowInsertMode(inserting);
+    if (receiver != WPRichText1)
+        WPRichText1->setInsertMode(inserting);
 }
 
 bool TMemoForm::FormKeyPress(const QKeyEvent &key)

@@ -264,6 +264,9 @@ void TEmailServer::GetDnsServer(int Index, QString &Result)
     }
 }
 
+// Beyond the delivery's fixed table, the codes that this SMTP client itself reports
+// (authentication replies, a connection aborted or reset, an unreachable host) have a text
+// too, so that no error reaches the user with an empty explanation.
 void TEmailServer::ErrorText(int Code, QString &Text)
 {
     static const QHash<int, const char16_t *> texts{

@@ -53,9 +53,11 @@ void DrawBand(QPainter &canvas, const QRect &band, int page, Band kind)
     canvas.save();
     canvas.setFont(labelFont(info, canvas.device()));
     const QFontMetrics metrics(canvas.font(), canvas.device());
-    const int heightOfA = metrics.boundingRect(u'A').height();
+    // The height of a line of text in the label's font, not of the letter's ink: the line then
+    // runs under the header's text and over the footer's, clear of both.
+    const int textHeight = metrics.height();
     const int left = labelLeft(info, band, metrics.horizontalAdvance(label));
-    const int lineY = band.y() + heightOfA;
+    const int lineY = band.y() + textHeight;
     const int labelTop = kind == Band::Header ? band.y() : lineY;
     canvas.setPen(Qt::black);
     if (info.DrawLine)
