@@ -194,6 +194,7 @@ bool FileListBox::selectFile(const QString &fileName)
 
 // FilterComboBox
 
+// Until a window sets its own, the list offers all files.
 FilterComboBox::FilterComboBox(QWidget *parent)
     : QComboBox(parent)
 {
@@ -201,6 +202,7 @@ FilterComboBox::FilterComboBox(QWidget *parent)
         if (m_fileList && currentIndex() >= 0)
             m_fileList->setMask(mask());
     });
+    setFilter(QStringLiteral("All files (*.*)|*.*"));
 }
 
 void FilterComboBox::setFilter(const QString &filter)

@@ -32,6 +32,7 @@ private slots:
 
     void opensOnDocumentFolderWithItsType_data();
     void opensOnDocumentFolderWithItsType();
+    void opensOnHtmlDocumentWithDefaultFilter();
     void fileTypeSetsMaskAndFilters_data();
     void fileTypeSetsMaskAndFilters();
     void previewShowsFileBeginning_data();
@@ -141,6 +142,20 @@ void tst_OpenDia::opensOnDocumentFolderWithItsType()
     auto *drives = control<DriveComboBox>("DriveComboBox1");
     QCOMPARE(drives->itemText(0), "/");
     QVERIFY(folder.startsWith(drives->currentText()));
+}
+
+// A document type without a row of its own leaves the search mask empty and the filter list
+// at its default, which lists every file.
+void tst_OpenDia::opensOnHtmlDocumentWithDefaultFilter()
+{
+    const QString document = m_docs + "/page.htm";
+    for (const char *name : {"page.htm", "b.rtf", "c.txt"})
+        TestEnvironment::writeFile(m_docs + u'/' + QLatin1String(name), "x");
+    openWindow(document);
+    QCOMPARE(control<QLineEdit>("edFileMask")->text(), QString());
+    QCOMPARE(control<FilterComboBox>("FilterComboBox1")->filter(), "All files (*.*)|*.*");
+    QCOMPARE(control<FilterComboBox>("FilterComboBox1")->currentText(), "All files (*.*)");
+    QCOMPARE(control<FileListBox>("flb1")->count(), 3);
 }
 
 void tst_OpenDia::fileTypeSetsMaskAndFilters_data()
