@@ -1,8 +1,8 @@
 #include "Autosave.h"
 
-#include "AutosaveSettings.h"
 #include "DocumentIO.h"
 #include "ErrorReport.h"
+#include "IniUnit.h"
 #include "RecoveryFolder.h"
 #include "RichDocument.h"
 #include "RichEdit.h"

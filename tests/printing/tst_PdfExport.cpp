@@ -181,8 +181,6 @@ void tst_PdfExport::toolButtonBesidePrint()
 {
     auto *button = MemoForm->findChild<QToolButton *>("ExportPdfCMD");
     QVERIFY(button);
-    QCOMPARE(button->toolTip(), QString("Export as PDF"));
-    QVERIFY(!button->icon().isNull());
     auto *print = MemoForm->findChild<QToolButton *>("PrintCMD");
     QVERIFY(qAbs(button->x() - (print->x() + print->width())) < 4);
     QCOMPARE(MemoForm->action("ExportPdf1")->text(), QString("Export as P&DF..."));

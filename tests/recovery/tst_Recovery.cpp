@@ -13,7 +13,9 @@
 #include "TestEnvironment.h"
 #include "ui_RecoverFrm.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -221,17 +223,32 @@ void tst_Recovery::liveCopyOfAnotherEditorIsNotOffered()
     QVERIFY(otherEditor->hasCopy());
 }
 
+// The General page of the preferences sets the interval of the running editor and the next.
 void tst_Recovery::intervalComesFromTheSettings()
 {
     qunsetenv("SCRIBLET_AUTOSAVE_SECONDS");
     startEditor();
     QCOMPARE(MemoRecovery::autosave(*MemoForm)->intervalSeconds(), 120);
+    for (const int minutes : {0, 5}) {
+        int shown = -1;
+        ModalScript script({ModalScript::on("TPrefForm", [&](QWidget *window) {
+            auto *spin = window->findChild<QSpinBox *>("seAutosaveMinutes");
+            shown = spin->value();
+            spin->setValue(minutes);
+            window->findChild<QAbstractButton *>("SaveChangesCMD")->click();
+        })});
+        MemoForm->Preferences1Click();
+        QVERIFY2(script.finished(), qPrintable(script.failure()));
+        QCOMPARE(shown, minutes == 0 ? 2 : 0);
+        QCOMPARE(MemoRecovery::autosave(*MemoForm)->intervalSeconds(), minutes * 60);
+    }
     MemoForm->close();
     QTRY_VERIFY(MemoForm.isNull());
-    IniFile(m_environment->dataDir() + "SCRIBLET.INI")
-            .writeInteger("OPTIONS", "Autosave Minutes", 0);
+    QCOMPARE(IniFile(m_environment->dataDir() + "SCRIBLET.INI")
+                     .readInteger("OPTIONS", "Autosave Minutes", -1),
+             5);
     startEditor();
-    QCOMPARE(MemoRecovery::autosave(*MemoForm)->intervalSeconds(), 0);
+    QCOMPARE(MemoRecovery::autosave(*MemoForm)->intervalSeconds(), 300);
 }
 
 QTEST_MAIN(tst_Recovery)
