@@ -119,7 +119,7 @@ void tst_ToolPanelLook::buttonShowsItsPicture()
 void tst_ToolPanelLook::noTwoCommandsLookAlike()
 {
     const QList<QToolButton *> buttons = toolButtons();
-    QCOMPARE(buttons.size(), 30);
+    QCOMPARE(buttons.size(), 31);
     QHash<QByteArray, QString> seen; // picture bytes -> button
     for (QToolButton *button : buttons) {
         const QImage picture
