@@ -75,6 +75,7 @@ private slots:
     void cleanCloseLeavesNoCopy();
     void recoverWindowBringsBackTheLetter();
     void damagedCopyIsReportedAndKept();
+    void recoverAsksToSaveTheOpenLetter();
     void liveCopyOfAnotherEditorIsNotOffered();
     void intervalComesFromTheSettings();
 
@@ -209,6 +210,35 @@ void tst_Recovery::damagedCopyIsReportedAndKept()
     QVERIFY2(report.contains("damaged") && report.contains(folder), qPrintable(report));
     QVERIFY(MemoForm->WPRichText1->toPlainText().isEmpty());
     QCOMPARE(copiesUnder(root), QStringList{folder});
+}
+
+// Cancel keeps the open letter and the copy; No lets the copy replace the letter.
+void tst_Recovery::recoverAsksToSaveTheOpenLetter()
+{
+    startEditor();
+    QTest::keyClicks(MemoForm->WPRichText1, "Open letter");
+    const QString copy = leaveCopy(recoveryRoot(*m_environment),
+                                   letterRtf("From the copy", ""),
+                                   {QString(), QDateTime::currentDateTime(), "From the copy"});
+    const auto recoverAnswering = [](int answer) {
+        QList<ModalScript::Step> steps{
+                ModalScript::on("RecoverForm",
+                                [](QWidget *window) {
+                                    static_cast<TRecoverForm *>(window)->ui->RecoverCMD->click();
+                                }),
+                ModalScript::question(answer)};
+        if (answer == 3)
+            steps << ModalScript::on("RecoverForm", [](QWidget *window) { window->close(); });
+        ModalScript script(steps);
+        MemoRecovery::offerRecovery(*MemoForm);
+        QVERIFY2(script.finished(), qPrintable(script.failure()));
+    };
+    recoverAnswering(3);
+    QCOMPARE(MemoForm->WPRichText1->toPlainText(), QString("Open letter"));
+    QVERIFY(QFileInfo::exists(copy + "/letter.recovery"));
+    recoverAnswering(2);
+    QCOMPARE(MemoForm->WPRichText1->toPlainText(), QString("From the copy"));
+    QVERIFY(!QFileInfo::exists(copy));
 }
 
 // A copy whose run still holds it is not offered (the other editor is a folder held here).
