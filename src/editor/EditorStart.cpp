@@ -4,10 +4,12 @@
 #include "FontHndl.h"
 #include "HostRecord.h"
 #include "MemoFrm.h"
+#include "MemoRecovery.h"
 #include "RichEdit.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace EditorStart {
 
@@ -66,7 +68,9 @@ void startEditor(const TRunMemoParams *params)
     const HostRequest request = params ? HostRecord::read(*params) : HostRequest();
     MemoForm->ReturnAddress = request.ReturnAddress;
     MemoForm->Address = request.Address;
+    MemoRecovery::startAutosave(*MemoForm);
     carryOutStartMode(*MemoForm, request);
+    QTimer::singleShot(0, MemoForm, guarded([] { MemoRecovery::offerRecovery(*MemoForm); }));
 }
 
 } // namespace

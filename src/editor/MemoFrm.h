@@ -125,6 +125,10 @@ public:
     void ParagraphIndentation1Click();
     void ParagraphBorders1Click();
     void PrintCMDClick();
+    // Writes the letter as a PDF file the user names (MemoExport.cpp).
+    void ExportPdf1Click();
+    // The envelope window for the host's addresses (MemoEnvelope.cpp).
+    void PrintEnvelope1Click();
     void PageSetup1Click();
     // Printer set-up; a different printer reformats the document.
     void PrinterDialog1Click();

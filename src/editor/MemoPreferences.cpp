@@ -1,6 +1,9 @@
 // The editor window's side of the Preferences window.
 #include "MemoFrm.h"
 
+#include "Autosave.h"
+#include "MemoRecovery.h"
+
 #include "PrefFrm.h"
 #include "RichEdit.h"
 #include "RichRuler.h"
@@ -9,6 +12,8 @@ void TMemoForm::Preferences1Click()
 {
     TPrefForm form(*this, this);
     form.exec();
+    if (Autosave *saver = MemoRecovery::autosave(*this))
+        saver->setIntervalSeconds(Autosave::configuredSeconds());
 }
 
 void TMemoForm::configureSpelling(QWidget *parent)

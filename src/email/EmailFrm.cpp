@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QWindow>
 
 namespace {
@@ -84,6 +85,7 @@ void TEmailForm::chainTabOrder()
                                  ui->CMDadd,
                                  ui->CMDremove,
                                  ui->ListBox1,
+                                 ui->cbAttachLetterPdf,
                                  ui->edYourName,
                                  ui->edYourEmail,
                                  ui->CMDsend,
@@ -276,7 +278,8 @@ void TEmailForm::LoadEmailSettings()
                             HostTypeIndex(),
                             UserNameSetting,
                             PasswordSetting,
-                            AllowPlainTextAuth};
+                            AllowPlainTextAuth,
+                            ui->cbAttachLetterPdf->isChecked()};
     m_settingsFile->load(settings);
     ui->edYourName->setText(settings.SenderName);
     ui->edYourEmail->setText(settings.SenderEmail);
@@ -285,6 +288,7 @@ void TEmailForm::LoadEmailSettings()
     UserNameSetting = settings.UserName;
     PasswordSetting = settings.Password;
     AllowPlainTextAuth = settings.AllowPlainTextAuth;
+    ui->cbAttachLetterPdf->setChecked(settings.AttachLetterPdf);
 }
 
 void TEmailForm::SaveEmailSettings()
@@ -295,7 +299,8 @@ void TEmailForm::SaveEmailSettings()
                           HostTypeIndex(),
                           UserNameSetting,
                           PasswordSetting,
-                          AllowPlainTextAuth});
+                          AllowPlainTextAuth,
+                          ui->cbAttachLetterPdf->isChecked()});
     if (PasswordStore::keyringUnavailable() && !PasswordSetting.isEmpty()
         && !std::exchange(m_toldNotRemembered, true)) {
         AppendLog(QStringLiteral("No keyring is available: the password is kept until the "
@@ -374,6 +379,8 @@ void TEmailForm::ConfigureServer()
     QStringList attachments;
     for (int i = 0; i < ui->ListBox1->count(); ++i)
         attachments.append(ui->ListBox1->item(i)->text());
+    if (ui->cbAttachLetterPdf->isChecked())
+        attachments.append(WriteLetterPdf());
     server.setAttachments(attachments);
     server.setXMailer(ProductName);
     QString dns;

@@ -10,6 +10,7 @@ namespace Ui {
 class TEmailForm;
 }
 
+class QTemporaryDir;
 class QWindow;
 class RichEdit;
 class TEmailServer;
@@ -81,6 +82,9 @@ private:
     // Send steps 1-4; false when the user stopped or a setting is missing.
     bool ReadyToSend();
     void ConfigureServer();
+    // The letter as a PDF file in a folder of this window's own, named after the letter
+    // (EmailLetterPdf.cpp).
+    QString WriteLetterPdf();
     void RememberRecipient(const QString &typed);
     void AppendLog(const QString &line);
     void focusWindowChanged(QWindow *window);
@@ -94,6 +98,7 @@ private:
 
     std::unique_ptr<EmailSettingsFile> m_settingsFile;
     QPointer<RichEdit> m_source;
+    std::unique_ptr<QTemporaryDir> m_letterPdfFolder;
     QString m_statusText;
     QStringList m_usedRecipients; // addresses sent to in this run, oldest first
     bool m_leftForOwnDialog = false;

@@ -41,6 +41,8 @@ void EmailSettingsFile::load(TEmailSettings &settings)
     const QString filePassword = m_ini.readString(Section, QStringLiteral("Password"), QString());
     settings.AllowPlainTextAuth = m_ini.readBool(
             Section, QStringLiteral("Allow Plain Text Auth"), settings.AllowPlainTextAuth);
+    settings.AttachLetterPdf = m_ini.readBool(
+            Section, QStringLiteral("Attach Letter PDF"), settings.AttachLetterPdf);
     if (!filePassword.isEmpty()) {
         // An older file kept the password in the clear: move it to the keyring.
         settings.Password = filePassword;
@@ -64,6 +66,7 @@ void EmailSettingsFile::save(const TEmailSettings &settings)
     m_ini.writeString(Section, QStringLiteral("Username"), settings.UserName);
     m_ini.writeString(Section, QStringLiteral("Password"), QString());
     m_ini.writeBool(Section, QStringLiteral("Allow Plain Text Auth"), settings.AllowPlainTextAuth);
+    m_ini.writeBool(Section, QStringLiteral("Attach Letter PDF"), settings.AttachLetterPdf);
     storePassword(settings);
 }
 

@@ -17,6 +17,7 @@ struct TEmailSettings
     QString UserName;
     QString Password; // never written to the file: it lives in the keyring
     bool AllowPlainTextAuth = false;
+    bool AttachLetterPdf = false;
 };
 
 struct TEmailPlacement

@@ -49,6 +49,7 @@ const QString bottomMarginKey = QStringLiteral("Bottom Margin");
 const QString paperWidthKey = QStringLiteral("Paper Width");
 const QString paperHeightKey = QStringLiteral("Paper Height");
 const QString unitsKey = QStringLiteral("Measurement Units");
+const QString autosaveKey = QStringLiteral("Autosave Minutes");
 
 // Two-way choices (0 or 1) stored with the boolean encoding.
 quint8 readChoice(const IniFile &ini, const QString &section, const QString &key, quint8 value)
@@ -243,5 +244,20 @@ void SaveViewOptions(const TViewOptions &view)
     ini.writeBool(viewSection, formatToolBarKey, view.FormatToolBar);
     ini.writeBool(viewSection, rulerKey, view.Ruler);
     ini.writeBool(viewSection, statusBarKey, view.StatusBar);
+    CloseSettingsFile();
+}
+
+int LoadAutosaveMinutes()
+{
+    const int minutes
+            = OpenSettingsFile().readInteger(optionsSection, autosaveKey, DefaultAutosaveMinutes);
+    CloseSettingsFile();
+    return qBound(0, minutes, MaxAutosaveMinutes);
+}
+
+void SaveAutosaveMinutes(int minutes)
+{
+    OpenSettingsFile().writeInteger(
+            optionsSection, autosaveKey, qBound(0, minutes, MaxAutosaveMinutes));
     CloseSettingsFile();
 }

@@ -89,3 +89,9 @@ void SaveShowAddress(bool showAddressAutomatically);
 void SaveShowHints(bool showHints);
 void SaveToolBarAppearance(bool flatToolBars);
 void SaveViewOptions(const TViewOptions &view);
+
+// How often a modified letter is copied for recovery, in minutes; 0 turns it off.
+constexpr int DefaultAutosaveMinutes = 2;
+constexpr int MaxAutosaveMinutes = 120;
+int LoadAutosaveMinutes();
+void SaveAutosaveMinutes(int minutes);

@@ -208,6 +208,7 @@ void TPrefForm::FormActivate()
 
     ui->cbConfirmSave->setChecked(m_target.confirmSavedFile());
     ui->cbConfirmPrinting->setChecked(m_target.confirmPrinting());
+    ui->seAutosaveMinutes->setValue(LoadAutosaveMinutes());
     setRadioIndex(ui->rgSpellStart, m_target.spellStartingPoint());
     ui->cbLiveSpellCk->setChecked(EditGlob::LiveSpellCheck);
 
@@ -392,6 +393,8 @@ void TPrefForm::saveChangedOptions()
         m_target.confirmSavedFile() = ui->cbConfirmSave->isChecked();
         SaveConfirmSave(m_target.confirmSavedFile());
     }
+    if (ui->seAutosaveMinutes->value() != LoadAutosaveMinutes())
+        SaveAutosaveMinutes(ui->seAutosaveMinutes->value());
     if (radioIndex(ui->rgSpellStart) != m_target.spellStartingPoint()) {
         m_target.spellStartingPoint() = quint8(qMax(0, radioIndex(ui->rgSpellStart)));
         SaveSpellStart(m_target.spellStartingPoint());

@@ -91,6 +91,7 @@ void tst_MainWindow::commandTable_data()
             {"SaveAs1", "Save &As", ""},
             {"SaveasTemplate1", "Save as &Template", ""},
             {"Print1", "&Print", "Ctrl+P"},
+            {"ExportPdf1", "Export as P&DF...", ""},
             {"PrinttoFax1", "Print to &Fax", ""},
             {"PrinterDialog1", "Printer Set&up", ""},
             {"PrintPreview1", "Print Pre&view", ""},
@@ -127,6 +128,7 @@ void tst_MainWindow::commandTable_data()
             {"SpellCheck1", "&Spell Check", "F7"},
             {"ThesaurusItem1", "&Thesaurus", "Shift+F7"},
             {"LetterHeadWizard1", "Create &Letter Head ", ""},
+            {"PrintEnvelope1", "Print &Envelope...", ""},
             {"Preferences1", "&Preferences...", ""},
             {"SelectFaxDriver1", "Select Fax &Driver", ""},
             {"SelectLetterhead1", "Select &Letterhead", ""},
@@ -159,7 +161,7 @@ void tst_MainWindow::menuOrderAndSeparators()
     }
     QCOMPARE(layout.value(0),
              QString("File1:New1,Open1,OpenFromTemplate1,-,RecentFiles1,-N9,Save1,"
-                     "SaveAs1,SaveasTemplate1,-,Print1,PrinttoFax1,"
+                     "SaveAs1,SaveasTemplate1,-,Print1,ExportPdf1,PrinttoFax1,"
                      "PrinterDialog1,PrintPreview1,-,Email1,-EmailBreak,EXit1"));
     QCOMPARE(layout.value(1),
              QString("Edit1:Undo1,Cut1,Copy1,Paste1,-,SelectAll1,-,Find1,Replace1"));

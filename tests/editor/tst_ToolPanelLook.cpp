@@ -86,6 +86,7 @@ void tst_ToolPanelLook::buttonShowsItsPicture_data()
             {"ThesaurusCMD", "Thesaurus", "accessories-dictionary"},
             {"WPToolButton11", "Printer setup", "preferences-devices-printer"},
             {"PrintCMD", "Print file", "document-print"},
+            {"ExportPdfCMD", "Export as PDF", "application-pdf"},
             {"PrtPreviewCMD", "Print preview", "document-print-preview"},
             {"CMDemail", "Email", "mail-send"},
             {"WPToolButton5", "Bold text", "format-text-bold"},
@@ -118,7 +119,7 @@ void tst_ToolPanelLook::buttonShowsItsPicture()
 void tst_ToolPanelLook::noTwoCommandsLookAlike()
 {
     const QList<QToolButton *> buttons = toolButtons();
-    QCOMPARE(buttons.size(), 30);
+    QCOMPARE(buttons.size(), 31);
     QHash<QByteArray, QString> seen; // picture bytes -> button
     for (QToolButton *button : buttons) {
         const QImage picture

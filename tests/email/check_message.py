@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""Reads a stored message with Python's own MIME parser and prints what it found as JSON."""
+"""Reads a stored message with Python's own MIME parser and prints what it found as JSON.
+With a second argument, each attachment is also written into that folder under its name."""
 import email
 import email.policy
 import hashlib
 import json
+import os
 import sys
 
 
@@ -30,6 +32,10 @@ def main():
                 "size": len(data),
                 "sha256": hashlib.sha256(data).hexdigest(),
             })
+            if len(sys.argv) > 2:
+                name = os.path.basename(part.get_filename() or "attachment")
+                with open(os.path.join(sys.argv[2], name), "wb") as saved:
+                    saved.write(data)
         elif result["body"] is None:
             result["body"] = part.get_content()
             result["body_charset"] = part.get_content_charset()

@@ -20,9 +20,11 @@
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -69,6 +71,7 @@ private slots:
     void cleanup();
 
     void sendsTheLetterToTheMailExchanger();
+    void attachesTheLetterAsPdf();
     void questionsBeforeSending_data();
     void questionsBeforeSending();
     void recipientsFileMissing();
@@ -304,6 +307,52 @@ void tst_EmailFrm::sendsTheLetterToTheMailExchanger()
     // The list keeps the address as typed.
     QCOMPARE(form->ui->lbRecipientEmail->itemText(form->ui->lbRecipientEmail->count() - 1),
              QString(" ann@mail.test "));
+}
+
+// After the listed files, named after the letter; its text read back from the PDF. The
+// check box is kept in the settings file.
+void tst_EmailFrm::attachesTheLetterAsPdf()
+{
+    const QString documents = m_environment->documents();
+    QDir().mkpath(documents);
+    TestEnvironment::writeFile(documents + "/notes.txt", "notes\n");
+    m_editor->setLastFileName(documents + "/Visit Notes.rtf");
+    TEmailForm *form = openForm();
+    QVERIFY(!form->ui->cbAttachLetterPdf->isChecked());
+    QCOMPARE(form->ui->cbAttachLetterPdf->text(), QString("Attach this letter as PDF"));
+    QCOMPARE(form->ui->cbAttachLetterPdf->parentWidget(), form->ui->tabAttach);
+    fillIn(form, "ann@mail.test", "Notes");
+    form->ui->ListBox1->addItem(documents + "/notes.txt");
+    form->ui->cbAttachLetterPdf->setChecked(true);
+    sendAndWait(form);
+
+    QTemporaryDir saved;
+    const QJsonObject parsed = parseMessage(m_mx.messages().constLast().file, saved.path());
+    QCOMPARE(parsed["body"].toString().remove(u'\r').trimmed().split(u'\n'),
+             m_editor->toPlainText().split(u'\n'));
+    const QJsonArray attachments = parsed["attachments"].toArray();
+    QCOMPARE(attachments.size(), 2);
+    QCOMPARE(attachments[0].toObject()["filename"].toString(), QString("notes.txt"));
+    QCOMPARE(attachments[1].toObject()["filename"].toString(), QString("Visit Notes.pdf"));
+    QCOMPARE(attachments[1].toObject()["content_type"].toString(), QString("application/pdf"));
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {saved.filePath("Visit Notes.pdf"), "-"});
+    QVERIFY(pdftotext.waitForFinished());
+    QCOMPARE(QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified(),
+             m_editor->toPlainText().simplified());
+
+    // Un-named, the letter goes as letter.pdf; the check box comes back checked.
+    form->close();
+    QTRY_VERIFY(m_form.isNull());
+    m_editor->setLastFileName(QString());
+    form = openForm();
+    QVERIFY(form->ui->cbAttachLetterPdf->isChecked());
+    fillIn(form, "ann@mail.test", "Again");
+    sendAndWait(form);
+    const QJsonArray again
+            = parseMessage(m_mx.messages().constLast().file)["attachments"].toArray();
+    QCOMPARE(again.size(), 1);
+    QCOMPARE(again[0].toObject()["filename"].toString(), QString("letter.pdf"));
 }
 
 void tst_EmailFrm::questionsBeforeSending_data()

@@ -251,10 +251,13 @@ int SmtpPeer::credentialsReceived() const
     return int(log.readAll().count('\n'));
 }
 
-QJsonObject parseMessage(const QString &file)
+QJsonObject parseMessage(const QString &file, const QString &attachmentFolder)
 {
+    QStringList arguments{scriptPath(QStringLiteral("check_message.py")), file};
+    if (!attachmentFolder.isEmpty())
+        arguments << attachmentFolder;
     QProcess process;
-    process.start(python(), {scriptPath(QStringLiteral("check_message.py")), file});
+    process.start(python(), arguments);
     if (!process.waitForFinished(30000) || process.exitCode() != 0) {
         qWarning() << "MIME parser failed:" << process.readAllStandardError();
         return {};

@@ -79,5 +79,6 @@ private:
 };
 
 // What Python's email package reads from a stored message (tests/email/check_message.py).
-QJsonObject parseMessage(const QString &file);
+// With a folder, the attachments are also written there under their names.
+QJsonObject parseMessage(const QString &file, const QString &attachmentFolder = QString());
 QString python();

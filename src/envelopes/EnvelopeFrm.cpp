@@ -1,0 +1,82 @@
+#include "EnvelopeFrm.h"
+
+#include "EditGlob.h"
+#include "ErrorReport.h"
+#include "SafeWrite.h"
+#include "ui_EnvelopeFrm.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrinter>
+
+TEnvelopeForm::TEnvelopeForm(const Envelope &initial, QPrinter &printer, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::TEnvelopeForm)
+    , m_initial(initial)
+    , m_printer(printer)
+{
+    ui->setupUi(this);
+    ui->edRecipient->setPlainText(initial.recipient.lines.join(u'\n'));
+    ui->edReturnAddress->setPlainText(initial.returnAddress.lines.join(u'\n'));
+    ui->cbOmitReturnAddress->setChecked(!initial.printReturnAddress);
+    for (const EnvelopeSize &size : envelopeSizes())
+        ui->cmbEnvelopeSize->addItem(size.name);
+    ui->cmbEnvelopeSize->setCurrentText(initial.size.name);
+    connect(ui->edRecipient, &QPlainTextEdit::textChanged, this, &TEnvelopeForm::updatePreview);
+    connect(ui->edReturnAddress, &QPlainTextEdit::textChanged, this, &TEnvelopeForm::updatePreview);
+    connect(ui->cbOmitReturnAddress, &QCheckBox::toggled, this, &TEnvelopeForm::updatePreview);
+    connect(ui->cmbEnvelopeSize,
+            &QComboBox::currentIndexChanged,
+            this,
+            &TEnvelopeForm::updatePreview);
+    connect(ui->PrintCMD, &QPushButton::clicked, this, guarded([this] { PrintCMDClick(); }));
+    connect(ui->SavePdfCMD, &QPushButton::clicked, this, guarded([this] { SavePdfCMDClick(); }));
+    connect(ui->CloseCMD, &QPushButton::clicked, this, &QDialog::accept);
+    ui->edReturnAddress->setEnabled(initial.printReturnAddress);
+    updatePreview();
+}
+
+TEnvelopeForm::~TEnvelopeForm()
+{
+    delete ui;
+}
+
+Envelope TEnvelopeForm::envelope() const
+{
+    Envelope envelope = m_initial;
+    envelope.recipient.lines = ui->edRecipient->toPlainText().split(u'\n');
+    envelope.returnAddress.lines = ui->edReturnAddress->toPlainText().split(u'\n');
+    envelope.printReturnAddress = !ui->cbOmitReturnAddress->isChecked();
+    envelope.size = envelopeSizes().value(qMax(0, ui->cmbEnvelopeSize->currentIndex()));
+    return envelope;
+}
+
+void TEnvelopeForm::updatePreview()
+{
+    ui->edReturnAddress->setEnabled(!ui->cbOmitReturnAddress->isChecked());
+    ui->pnlPreview->setEnvelope(envelope());
+}
+
+void TEnvelopeForm::PrintCMDClick()
+{
+    EnvelopeLayout::print(m_printer, envelope());
+}
+
+void TEnvelopeForm::SavePdfCMDClick()
+{
+    QFileDialog dialog(this, QStringLiteral("Save Envelope as PDF"));
+    dialog.setObjectName(QStringLiteral("SaveEnvelopeDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("PDF files (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setDirectory(EditGlob::GetShellFolder());
+    dialog.selectFile(QStringLiteral("envelope.pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString fileName = dialog.selectedFiles().constFirst();
+    SafeWrite::writeFile(
+            fileName,
+            EnvelopeLayout::renderPdf(envelope(), QFileInfo(fileName).completeBaseName()));
+}
