@@ -505,6 +505,8 @@ void RichEdit::reportCursorPosition()
 {
     if (!m_view)
         return;
+    // The cursor's paragraph may lie below what the layout has reached yet.
+    m_document->documentLayout()->blockBoundingRect(textCursor().block());
     const int page = cursorPage();
     const int line = cursorLine();
     const int column = cursorColumn();
