@@ -8,11 +8,10 @@
 // Run: bench_surface [--pages 1,50,200,800] [--paces 80,150] [--zooms 100,75] [--keys 30]
 // (QT_QPA_PLATFORM=offscreen or under Xvfb).
 #include "DocumentIO.h"
-#include "EditingLayout.h"
 #include "RichDocument.h"
 #include "RichEdit.h"
 
-#include <QAbstractEventDispatcher>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -46,6 +45,13 @@ Figures figures(QList<double> times)
             times.last()};
 }
 
+// Whether the layout still has pages to lay out again (a layout without lazy pagination never
+// has).
+bool paginating(const RichEdit &edit)
+{
+    return edit.document()->documentLayout()->property("paginating").toBool();
+}
+
 double threadCpuMs()
 {
     timespec now{};
@@ -53,39 +59,36 @@ double threadCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// Busy stretches of the event loop: from waking up to blocking again.
-class LoopWatch : public QObject
+// The application's event handling: every event delivered from the event loop (timers,
+// posted calls, paints, input) is timed; nested deliveries count once.
+class WatchedApplication : public QApplication
 {
 public:
-    LoopWatch()
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
     {
-        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
-        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] {
-            if (!m_busy) {
-                m_busy = true;
-                m_since.start();
-            }
-        });
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-            if (!m_busy)
-                return;
-            m_busy = false;
+        if (m_depth++ == 0)
+            m_since.start();
+        const bool result = QApplication::notify(receiver, event);
+        if (--m_depth == 0 && recording) {
             const double ms = m_since.nsecsElapsed() / 1e6;
             total += ms;
             longest = qMax(longest, ms);
-        });
+        }
+        return result;
     }
     void reset()
     {
         total = 0;
         longest = 0;
-        m_busy = false;
     }
+    bool recording = false;
     double total = 0;
     double longest = 0;
 
 private:
-    bool m_busy = false;
+    int m_depth = 0;
     QElapsedTimer m_since;
 };
 
@@ -210,7 +213,7 @@ void printRow(const char *what, const char *part, const Figures &f)
 }
 
 // Keys at a pace: the key and its paint, then the event loop until the next key is due.
-void measureEdit(RichEdit &edit, LoopWatch &watch, const Edit &what, int pace, int keys)
+void measureEdit(RichEdit &edit, WatchedApplication &watch, const Edit &what, int pace, int keys)
 {
     QList<double> own, deferred, total, blocked, cpu;
     for (int i = 0; i < keys; ++i) {
@@ -224,7 +227,9 @@ void measureEdit(RichEdit &edit, LoopWatch &watch, const Edit &what, int pace, i
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); // its paint
         const double ownMs = timer.nsecsElapsed() / 1e6;
         watch.reset();
+        watch.recording = true;
         runLoopFor(pace - ownMs);
+        watch.recording = false;
         own << ownMs;
         deferred << watch.total;
         total << ownMs + watch.total;
@@ -241,16 +246,17 @@ void measureEdit(RichEdit &edit, LoopWatch &watch, const Edit &what, int pace, i
 }
 
 // The work left once typing stops: until the layout has caught up.
-void measurePause(RichEdit &edit, LoopWatch &watch)
+void measurePause(RichEdit &edit, WatchedApplication &watch)
 {
-    auto *layout = qobject_cast<EditingLayout *>(edit.document()->documentLayout());
     watch.reset();
+    watch.recording = true;
     QElapsedTimer wall;
     wall.start();
     const double cpuBefore = threadCpuMs();
-    while (layout && layout->isPaginating() && wall.elapsed() < 60000)
+    while (paginating(edit) && wall.elapsed() < 60000)
         runLoopFor(5);
     runLoopFor(300);
+    watch.recording = false;
     std::printf("  %-40s busy %.1f ms, CPU %.1f ms, longest block %.2f ms\n",
                 "after typing stops (layout catching up)",
                 watch.total,
@@ -258,7 +264,10 @@ void measurePause(RichEdit &edit, LoopWatch &watch)
                 watch.longest);
 }
 
-void measureDocument(int pages, const Options &options, const QTemporaryDir &dir, LoopWatch &watch)
+void measureDocument(int pages,
+                     const Options &options,
+                     const QTemporaryDir &dir,
+                     WatchedApplication &watch)
 {
     const QString file = dir.filePath(QStringLiteral("long%1.rtf").arg(pages));
     {
@@ -273,7 +282,6 @@ void measureDocument(int pages, const Options &options, const QTemporaryDir &dir
     if (!QTest::qWaitForWindowExposed(&edit))
         return;
     edit.setFocus();
-    auto *layout = qobject_cast<EditingLayout *>(edit.document()->documentLayout());
 
     QElapsedTimer open;
     open.start();
@@ -281,11 +289,14 @@ void measureDocument(int pages, const Options &options, const QTemporaryDir &dir
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     const double shownMs = open.nsecsElapsed() / 1e6;
     watch.reset();
-    while (layout && layout->isPaginating())
+    watch.recording = true;
+    while (paginating(edit))
         runLoopFor(5);
+    watch.recording = false;
+    const int pageCount = edit.pageCount(); // whatever is left is laid out now
     const double laidOutMs = open.nsecsElapsed() / 1e6;
     std::printf("\n%d pages (%d paragraphs, %d characters)\n",
-                edit.pageCount(),
+                pageCount,
                 edit.document()->blockCount(),
                 edit.document()->characterCount());
     std::printf("  open: first page shown %.1f ms, all pages laid out %.1f ms, longest block "
@@ -316,14 +327,14 @@ void measureDocument(int pages, const Options &options, const QTemporaryDir &dir
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    WatchedApplication app(argc, argv);
     const Options options = parse(app.arguments());
     QTemporaryDir dir;
-    LoopWatch watch;
     std::printf("Each key: its own handling and paint; the deferred work before the next key "
-                "(event loop busy time); both; the thread's CPU over the key's interval; the "
+                "(events the loop delivered before it); both; the thread's CPU over the key's "
+                "interval; the "
                 "longest stretch the loop was busy at once.\n");
     for (int pages : options.pages)
-        measureDocument(pages, options, dir, watch);
+        measureDocument(pages, options, dir, app);
     return 0;
 }

@@ -89,11 +89,15 @@ void EditingLayout::documentChanged(int from, int oldLength, int length)
         m_qtOnly = false;
     if (m_qtOnly || !documentSupported()) {
         if (m_ownLayout)
-            useQtLayout();
+            useQtLayout(false);
         else
             QTextDocumentLayout::documentChanged(from, oldLength, length);
         return;
     }
+    if (m_frontier >= from + oldLength)
+        m_frontier += length - oldLength;
+    else if (m_frontier > from)
+        m_frontier = from;
     if (!m_ownLayout) {
         if (layoutStatus() < 100)
             QTextDocumentLayout::documentSize(); // Qt's layout finishes and stops its timer
@@ -115,14 +119,14 @@ void EditingLayout::layOutAll()
 {
     for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next())
         block.clearLayout();
-    m_frontier = QTextCursor(document());
+    m_frontier = 0;
     m_frontierShift = 0;
     m_freshBeyondFrontier = true;
     Reach reach;
     reach.stopY = QFixed::fromReal((pagesAfterChange + 1) * document()->pageSize().height());
     qreal bottom = 0;
     if (run(document()->firstBlock(), reach, &bottom) == RunEnd::Unsupported) {
-        useQtLayout();
+        useQtLayout(true);
         return;
     }
     emit update(QRectF(0, 0, qreal(INT_MAX), qreal(INT_MAX)));
@@ -143,13 +147,16 @@ void EditingLayout::layOutChange(int from, int length)
     }
     const QTextBlock start = first;
     const qreal top = flowBefore(start, frameMeasures()).y.toReal();
+    // A long insertion (a letter read in) is laid out as far as the pages below a short one.
     Reach reach;
     reach.lastChangedBlock = last.isValid() ? last.blockNumber() : first.blockNumber();
+    reach.throughBlock = first.blockNumber();
     reach.stopPagesAfter = pagesAfterChange;
+    reach.stopY = QFixed::fromReal(top + (pagesAfterChange + 1) * doc->pageSize().height());
     qreal bottom = top;
     const RunEnd end = run(start, reach, &bottom);
     if (end == RunEnd::Unsupported) {
-        useQtLayout();
+        useQtLayout(true);
         return;
     }
     if (end == RunEnd::Converged && m_convergedAt == reach.lastChangedBlock + 1)
@@ -161,11 +168,11 @@ void EditingLayout::layOutChange(int from, int length)
         continueInSlices(idleDelayMs);
 }
 
-void EditingLayout::useQtLayout()
+void EditingLayout::useQtLayout(bool forThisText)
 {
     m_ownLayout = false;
-    m_qtOnly = true;
-    m_frontier = QTextCursor();
+    m_qtOnly = forThisText;
+    m_frontier = -1;
     m_slices.stop();
     QTextDocumentLayout::documentChanged(0, 0, document()->characterCount());
 }
@@ -196,7 +203,7 @@ void EditingLayout::timerEvent(QTimerEvent *event)
     qreal bottom = top;
     const RunEnd end = run(start, reach, &bottom);
     if (end == RunEnd::Unsupported) {
-        useQtLayout();
+        useQtLayout(true);
         return;
     }
     emit update(QRectF(0, top, document()->pageSize().width(), qMax<qreal>(1, bottom - top)));
@@ -210,7 +217,7 @@ void EditingLayout::finishPagination()
     while (isPaginating()) {
         Reach reach;
         if (run(frontierBlock(), reach, nullptr) == RunEnd::Unsupported)
-            useQtLayout();
+            useQtLayout(true);
     }
     m_slices.stop();
     reportSize();
@@ -223,7 +230,7 @@ void EditingLayout::layOutTo(qreal y)
     Reach reach;
     reach.stopY = QFixed::fromReal(qMin(y, qreal(INT_MAX)));
     if (run(frontierBlock(), reach, nullptr) == RunEnd::Unsupported)
-        useQtLayout();
+        useQtLayout(true);
     reportSize();
 }
 
@@ -232,10 +239,10 @@ void EditingLayout::layOutThrough(const QTextBlock &block)
     if (!isPaginating() || frontierBlock().blockNumber() > block.blockNumber())
         return;
     Reach reach;
-    reach.lastChangedBlock = block.blockNumber();
+    reach.throughBlock = block.blockNumber();
     reach.stopY = -QFixed::fromReal(qreal(INT_MAX) / 2);
     if (run(frontierBlock(), reach, nullptr) == RunEnd::Unsupported)
-        useQtLayout();
+        useQtLayout(true);
     reportSize();
 }
 
@@ -255,13 +262,13 @@ qreal EditingLayout::documentHeightEstimate() const
     if (!m_freshBeyondFrontier)
         return (m_height + m_frontierShift).toReal();
     // Laid out for the first time: the rest is as tall, a character, as what came before.
-    const int position = qMax(1, m_frontier.position());
+    const int position = qMax(1, m_frontier);
     return m_frontierY.toReal() * document()->characterCount() / position;
 }
 
 QTextBlock EditingLayout::frontierBlock() const
 {
-    return document()->findBlock(m_frontier.position());
+    return document()->findBlock(m_frontier);
 }
 
 // --- the flow -------------------------------------------------------------------------------
@@ -455,11 +462,12 @@ EditingLayout::RunEnd EditingLayout::run(QTextBlock block, const Reach &given, q
     for (; block.isValid(); block = block.next(), ++number) {
         if (!block.isVisible() || block.textList() || block.textDirection() != Qt::LeftToRight)
             return RunEnd::Unsupported;
-        if (progressed && number > reach.lastChangedBlock
+        if (progressed && number > reach.throughBlock
             && (flow.y > reach.stopY
                 || (reach.clock && reach.clock->nsecsElapsed() > reach.budgetNs))) {
-            m_frontier = QTextCursor(document());
-            m_frontier.setPosition(block.position());
+            if (number <= reach.lastChangedBlock)
+                m_freshBeyondFrontier = true; // changed paragraphs left without lines
+            m_frontier = block.position();
             m_frontierY = flow.y;
             m_frontierShift = flow.y - QFixed::fromReal(block.layout()->position().y());
             return RunEnd::Stopped;
@@ -475,7 +483,7 @@ EditingLayout::RunEnd EditingLayout::run(QTextBlock block, const Reach &given, q
             if (!moved && settles) {
                 m_convergedAt = number;
                 if (frontier < 0 || number >= frontier)
-                    m_frontier = QTextCursor();
+                    m_frontier = -1;
                 if (bottom)
                     *bottom = before.y.toReal();
                 return RunEnd::Converged;
@@ -490,7 +498,7 @@ EditingLayout::RunEnd EditingLayout::run(QTextBlock block, const Reach &given, q
         }
     }
     m_height = flow.y + frame.bottom;
-    m_frontier = QTextCursor();
+    m_frontier = -1;
     m_freshBeyondFrontier = false;
     return RunEnd::Done;
 }

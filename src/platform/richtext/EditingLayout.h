@@ -5,7 +5,6 @@
 
 #include <QBasicTimer>
 #include <QTextBlockFormat>
-#include <QTextCursor>
 
 class QElapsedTimer;
 
@@ -21,13 +20,14 @@ class QElapsedTimer;
 class EditingLayout : public QTextDocumentLayout
 {
     Q_OBJECT
+    Q_PROPERTY(bool paginating READ isPaginating)
 public:
     explicit EditingLayout(QTextDocument *document);
 
     // How many changes moved nothing after the paragraphs they touched.
     int quickChanges() const { return m_quickChanges; }
     // Whether pages below the last change are still to be laid out again.
-    bool isPaginating() const { return m_ownLayout && !m_frontier.isNull(); }
+    bool isPaginating() const { return m_ownLayout && m_frontier >= 0; }
     // Lays out the rest of the document now.
     void finishPagination();
 
@@ -65,7 +65,8 @@ private:
     // How far a run of the flow goes.
     struct Reach
     {
-        int lastChangedBlock = -1; // no stop before this paragraph is done
+        int lastChangedBlock = -1; // not settled before this paragraph is done
+        int throughBlock = -1;     // no stop before this paragraph is done
         QFixed stopY = QFIXED_MAX; // stop before a paragraph that starts below this
         int stopPagesAfter = -1;   // or this many pages below the last changed paragraph
         const QElapsedTimer *clock = nullptr;
@@ -83,7 +84,8 @@ private:
 
     void layOutChange(int from, int length);
     void layOutAll();
-    void useQtLayout();
+    // Hands the document to Qt's layout; for this text, until it is replaced, or for now.
+    void useQtLayout(bool forThisText);
     void layOutTo(qreal y);
     void layOutThrough(const QTextBlock &block);
     void continueInSlices(int delayMs);
@@ -100,9 +102,9 @@ private:
     bool m_ownLayout = false;
     bool m_qtOnly = false; // found something only Qt's layout handles, until the next full layout
     int m_quickChanges = 0;
-    // The first paragraph not laid out since the paragraphs above it changed, and where the
-    // flow then stood above it; null when the whole document is laid out.
-    QTextCursor m_frontier;
+    // Where the first paragraph starts that was not laid out since the paragraphs above it
+    // changed, and where the flow then stood above it; -1 when the whole document is laid out.
+    int m_frontier = -1;
     QFixed m_frontierY;
     QFixed m_frontierShift;
     bool m_freshBeyondFrontier = false; // paragraphs below it have no lines yet
