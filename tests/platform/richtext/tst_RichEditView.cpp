@@ -480,9 +480,13 @@ void tst_RichEditView::editsNearTopCatchUpLater()
                                         "line of the page and then some"));
     }
     QVERIFY2(layout->isPaginating(), "the pages below were laid out at once");
-    const QTextBlock last = m_edit->document()->lastBlock();
+    // A point far down finds its text before the pages above it have all been laid out.
+    const QPointF farDown(300, m_edit->document()->pageSize().height() * (pages - 3));
+    const int hitWhileLaidOut = layout->hitTest(farDown, Qt::FuzzyHit);
+    QVERIFY(layout->isPaginating());
     QTRY_VERIFY(!layout->isPaginating());
-    QVERIFY(last.layout()->lineCount() > 0);
+    QCOMPARE(hitWhileLaidOut, layout->hitTest(farDown, Qt::FuzzyHit));
+    QVERIFY(m_edit->document()->lastBlock().layout()->lineCount() > 0);
     compareWithFreshLayout(*m_edit);
     if (QTest::currentTestFailed())
         return;
