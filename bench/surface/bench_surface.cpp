@@ -52,10 +52,10 @@ bool paginating(const RichEdit &edit)
     return edit.document()->documentLayout()->property("paginating").toBool();
 }
 
-double threadCpuMs()
+double processCpuMs()
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
@@ -220,7 +220,7 @@ void measureEdit(RichEdit &edit, WatchedApplication &watch, const Edit &what, in
         if (what.prepare)
             what.prepare(edit);
         runLoopFor(pace); // the pause before the key, as a typist leaves
-        const double cpuBefore = threadCpuMs();
+        const double cpuBefore = processCpuMs();
         QElapsedTimer timer;
         timer.start();
         what.key(edit);
@@ -234,7 +234,7 @@ void measureEdit(RichEdit &edit, WatchedApplication &watch, const Edit &what, in
         deferred << watch.total;
         total << ownMs + watch.total;
         blocked << qMax(ownMs, watch.longest);
-        cpu << threadCpuMs() - cpuBefore;
+        cpu << processCpuMs() - cpuBefore;
     }
     char name[96];
     std::snprintf(name, sizeof name, "%s, every %d ms", what.name, pace);
@@ -252,7 +252,7 @@ void measurePause(RichEdit &edit, WatchedApplication &watch)
     watch.recording = true;
     QElapsedTimer wall;
     wall.start();
-    const double cpuBefore = threadCpuMs();
+    const double cpuBefore = processCpuMs();
     while (paginating(edit) && wall.elapsed() < 60000)
         runLoopFor(5);
     runLoopFor(300);
@@ -260,7 +260,7 @@ void measurePause(RichEdit &edit, WatchedApplication &watch)
     std::printf("  %-40s busy %.1f ms, CPU %.1f ms, longest block %.2f ms\n",
                 "after typing stops (layout catching up)",
                 watch.total,
-                threadCpuMs() - cpuBefore,
+                processCpuMs() - cpuBefore,
                 watch.longest);
 }
 

@@ -140,9 +140,8 @@ void EditingLayout::layOutChange(int from, int length)
     const QTextBlock first = doc->findBlock(from);
     const QTextBlock last = doc->findBlock(qMax(from, from + length - 1));
     if (isPaginating() && frontierBlock().blockNumber() < first.blockNumber()) {
-        // Below the pages still to be laid out: laid out when they are.
+        // Below the pages still to be laid out: laid out, and repainted, when they are.
         m_freshBeyondFrontier = true;
-        emit update(QRectF());
         return;
     }
     const QTextBlock start = first;

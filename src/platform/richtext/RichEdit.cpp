@@ -55,13 +55,7 @@ void RichEdit::loadFromFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw ScribletError(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
     const QByteArray bytes = file.readAll();
-    // The cursor stays at the start while the text comes in: the pages are laid out from
-    // there, the rest while the window waits for input.
-    QTextCursor start(m_document);
-    start.setKeepPositionOnInsert(true);
-    setTextCursor(start);
     DocumentIO::load(*m_document, bytes, m_loadFormat, fileName);
-    setTextCursor(QTextCursor(m_document));
     m_lastFileName = fileName;
     setModified(false);
 }

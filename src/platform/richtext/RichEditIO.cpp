@@ -13,9 +13,6 @@ void RichEdit::loadFromStream(QIODevice &device)
         throw ScribletError(QStringLiteral("The document stream cannot be read."));
     const QByteArray bytes = device.readAll();
     if (m_document->isEmpty()) {
-        QTextCursor start(m_document);
-        start.setKeepPositionOnInsert(true); // the pages are laid out from the start
-        setTextCursor(start);
         DocumentIO::load(*m_document, bytes, m_loadFormat);
         setTextCursor(QTextCursor(m_document));
         return;
