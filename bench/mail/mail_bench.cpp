@@ -69,6 +69,7 @@ int main(int argc, char **argv)
     server.setPort(args.at(1));
     server.setDns(QStringLiteral("127.0.0.1"));
     server.setConnections(connections);
+    server.setAllowPlainTextAuth(true); // the sink on loopback offers no encryption
     server.setSubject(QStringLiteral("Benchmark"));
     server.setBody(body());
     server.setAttachments(QStringList{args.at(4)});

@@ -1,6 +1,8 @@
 // bench_richtext generate DIR   writes letter-100k.rtf, letter-1m.rtf, letter-10m.rtf
 // bench_richtext measure FILE   reads FILE into the document and writes it back as RTF,
 //                               printing seconds, MB/s and the peak memory of the process
+// bench_richtext convert FILE OUT   reads FILE and writes its text to OUT, as the other
+//                                   programs of run-bench.sh do (timed as a whole process)
 #include "RichDocument.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
@@ -121,6 +123,18 @@ int measure(const QString &fileName)
     return 0;
 }
 
+int convert(const QString &fileName, const QString &outName)
+{
+    QFile file(fileName);
+    QFile out(outName);
+    if (!file.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))
+        return 1;
+    RichDocument document;
+    document.setUndoRedoEnabled(false);
+    RtfReader::read(file.readAll(), document);
+    return out.write(document.toPlainText().toUtf8()) < 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -133,6 +147,8 @@ int main(int argc, char **argv)
         return generate(arguments[2]);
     if (arguments.size() == 3 && arguments[1] == u"measure")
         return measure(arguments[2]);
-    std::fprintf(stderr, "usage: bench_richtext generate DIR | measure FILE\n");
+    if (arguments.size() == 4 && arguments[1] == u"convert")
+        return convert(arguments[2], arguments[3]);
+    std::fprintf(stderr, "usage: bench_richtext generate DIR | measure FILE | convert FILE OUT\n");
     return 2;
 }

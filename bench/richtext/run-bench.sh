@@ -1,10 +1,19 @@
 #!/bin/bash
-# RTF load and save throughput for generated letters of 100 KB, 1 MB and 10 MB, beside the
-# time LibreOffice (headless) and pandoc take to open the same files, start-up excluded.
-# Usage: bench/richtext/run-bench.sh [BUILD_DIR]   (default: ./build, built if needed)
+# RTF open times for generated letters (100 KB, 1 MB, 10 MB): Scriblet in-process (read into
+# the document model, and write back) and as a whole process (read, write the text, exit),
+# beside LibreOffice (headless), pandoc, unrtf and AbiWord converting the same files to text.
+# Every program runs once a round, in turns (the order rotates each round); figures are the
+# medians of the rounds. Whole-process times include start-up; each program's start-up (the
+# same conversion of a one-line file, measured in the same rounds) is shown beside them, and
+# "open" is the whole time less the start-up, shown only where it is above the start-up's own
+# spread.
+# Usage: [ROUNDS=n] [SIZES="100k 1m 10m"] [TIMEOUT=s] bench/richtext/run-bench.sh [BUILD_DIR]
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="${1:-$root/build}"
+rounds="${ROUNDS:-3}"
+sizes="${SIZES:-100k 1m 10m}"
+limit="${TIMEOUT:-300}"
 if [[ ! -f "$build/build.ninja" ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
 fi
@@ -15,66 +24,86 @@ trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 
 "$bench" generate "$work/letters" || exit 1
-printf '{\\rtf1 x\\par}\n' >"$work/tiny.rtf"
+printf '{\\rtf1 x\\par}\n' >"$work/letters/letter-tiny.rtf"
 
-# Seconds (wall clock) and peak memory in MB of one command.
-measure() {
-    /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>&1
-    local status=$?
-    read -r seconds kilobytes < <(tail -n 1 "$work/time") || { seconds=0; kilobytes=0; }
-    echo "$seconds $((kilobytes / 1024)) $status"
+# The programs, each converting FILE to text in $work/out.
+run_tool() { # tool file
+    local file="$2"
+    case "$1" in
+    scriblet) "$bench" convert "$file" "$work/out/scriblet.txt" ;;
+    libreoffice) soffice "-env:UserInstallation=file://$work/lo-profile" --headless --norestore \
+        --convert-to "txt:Text (encoded):UTF8" --outdir "$work/out" "$file" ;;
+    pandoc) pandoc -f rtf -t plain -o "$work/out/pandoc.txt" "$file" ;;
+    unrtf) unrtf --text "$file" >"$work/out/unrtf.txt" ;;
+    abiword) abiword --to=txt -o "$work/out/abiword.txt" "$file" ;;
+    esac
 }
+tools=(scriblet)
+command -v soffice >/dev/null && tools+=(libreoffice)
+command -v pandoc >/dev/null && tools+=(pandoc)
+command -v unrtf >/dev/null && tools+=(unrtf)
+command -v abiword >/dev/null && tools+=(abiword)
+mkdir -p "$work/out"
+run_tool libreoffice "$work/letters/letter-tiny.rtf" >/dev/null 2>&1 # creates the profile
 
-best_of_three() { # prints the fastest of three runs: seconds, peak MB
-    local best="" line
-    for _ in 1 2 3; do
-        line="$(measure "$@")"
-        if [[ -z "$best" ]] || awk "BEGIN { exit !(${line%% *} < ${best%% *}) }"; then best="$line"; fi
+# Wall seconds of one run (nanosecond clock), "timeout" or "failed".
+time_run() { # tool file
+    local start end status
+    start=$(date +%s%N)
+    timeout "$limit" bash -c "$(declare -f run_tool); bench='$bench' work='$work' run_tool $1 '$2'" \
+        >/dev/null 2>&1
+    status=$?
+    end=$(date +%s%N)
+    if ((status == 124)); then echo timeout
+    elif ((status != 0)); then echo failed
+    else awk "BEGIN { printf \"%.3f\", ($end - $start) / 1e9 }"; fi
+}
+median() { sort -g | awk '{v[NR] = $1} END {if (NR == 0) print "n/a"; else print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+spread() { sort -g | awk '{v[NR] = $1} END {print (NR ? v[NR] - v[1] : 0)}'; }
+
+declare -A times
+files=(tiny $sizes)
+for round in $(seq "$rounds"); do
+    for size in "${files[@]}"; do
+        n=${#tools[@]}
+        for i in $(seq 0 $((n - 1))); do
+            tool="${tools[$(((i + round) % n))]}"
+            times["$tool/$size"]+="$(time_run "$tool" "$work/letters/letter-$size.rtf") "
+        done
+        line="$("$bench" measure "$work/letters/letter-$size.rtf" 2>/dev/null)"
+        times["inprocess/$size"]+="$(sed -E 's/.*load ([0-9.]+) s.*/\1/' <<<"$line") "
+        times["save/$size"]+="$(sed -E 's/.*save ([0-9.]+) s.*/\1/' <<<"$line") "
     done
-    echo "$best"
+done
+
+figure() { # key: median of the numeric runs, or what went wrong
+    local runs="${times[$1]:-}" numeric
+    numeric="$(tr ' ' '\n' <<<"$runs" | grep -E '^[0-9.]+$')"
+    if [[ -z "$numeric" ]]; then tr ' ' '\n' <<<"$runs" | grep -v '^$' | head -1; return; fi
+    median <<<"$numeric"
 }
 
-soffice_convert=(soffice "-env:UserInstallation=file://$work/lo-profile" --headless --norestore
-    --convert-to "txt:Text (encoded):UTF8" --outdir "$work/lo")
-
-echo "== Scriblet (RtfReader/RtfWriter into the document model; one process per file)"
-for size in 100k 1m 10m; do
-    "$bench" measure "$work/letters/letter-$size.rtf" 2>/dev/null
-done
-
-have_soffice=0; have_pandoc=0
-command -v soffice >/dev/null && have_soffice=1
-command -v pandoc >/dev/null && have_pandoc=1
-if ((have_soffice)); then
-    "${soffice_convert[@]}" "$work/tiny.rtf" >/dev/null 2>&1 # the first run creates the profile
-    read -r lo_start _ <<<"$(best_of_three "${soffice_convert[@]}" "$work/tiny.rtf")"
-fi
-if ((have_pandoc)); then
-    read -r pandoc_start _ <<<"$(best_of_three pandoc -f rtf -t plain -o /dev/null "$work/tiny.rtf")"
-fi
-
+echo "== $rounds rounds, programs in turns; medians in seconds (wall clock)"
+printf '%-12s %9s' program start-up
+for size in $sizes; do printf ' %11s %9s' "whole $size" "open"; done
 echo
-echo "== Open times, start-up excluded (seconds; start-up: LibreOffice ${lo_start:-n/a} s, pandoc ${pandoc_start:-n/a} s)"
-printf '%-16s %10s %10s %10s %12s %12s %10s\n' file MB scriblet "MB/s" libreoffice pandoc "peak MB"
-for size in 100k 1m 10m; do
-    file="$work/letters/letter-$size.rtf"
-    ours="$("$bench" measure "$file" 2>/dev/null)"
-    load="$(sed -E 's/.*load ([0-9.]+) s.*/\1/' <<<"$ours")"
-    rate="$(sed -E 's/.*load [0-9.]+ s \(([0-9.]+) MB\/s\).*/\1/' <<<"$ours")"
-    peak="$(sed -E 's/.*peak ([0-9]+) MB.*/\1/' <<<"$ours")"
-    megabytes="$(sed -E 's/^[^\t]*\t([0-9.]+) MB.*/\1/' <<<"$ours")"
-    lo="n/a"; pd="n/a"
-    if ((have_soffice)); then
-        read -r seconds _ status <<<"$(measure "${soffice_convert[@]}" "$file")"
-        lo="$(awk "BEGIN { printf \"%.2f\", $seconds - $lo_start }")"
-        ((status == 0)) || lo="failed"
-    fi
-    if ((have_pandoc)); then
-        read -r seconds _ status <<<"$(measure timeout 600 pandoc -f rtf -t plain -o /dev/null "$file")"
-        pd="$(awk "BEGIN { printf \"%.2f\", $seconds - $pandoc_start }")"
-        ((status == 124)) && pd=">600"
-        ((status == 0 || status == 124)) || pd="failed"
-    fi
-    printf '%-16s %10s %10s %10s %12s %12s %10s\n' "letter-$size.rtf" "$megabytes" "$load" "$rate" \
-        "$lo" "$pd" "$peak"
+for tool in "${tools[@]}"; do
+    startup="$(figure "$tool/tiny")"
+    noise="$(tr ' ' '\n' <<<"${times[$tool/tiny]}" | grep -E '^[0-9.]+$' | spread)"
+    printf '%-12s %9s' "$tool" "$startup"
+    for size in $sizes; do
+        whole="$(figure "$tool/$size")"
+        open="n/a"
+        if [[ "$whole" =~ ^[0-9.]+$ && "$startup" =~ ^[0-9.]+$ ]]; then
+            open="$(awk "BEGIN { d = $whole - $startup; if (d > $noise) printf \"%.3f\", d; else printf \"<%.3f\", $noise }")"
+        fi
+        printf ' %11s %9s' "$whole" "$open"
+    done
+    echo
 done
+printf '%-12s %9s' "scriblet in-process load" ""
+for size in $sizes; do printf ' %11s %9s' "$(figure "inprocess/$size")" ""; done
+echo
+printf '%-12s %9s' "scriblet in-process save" ""
+for size in $sizes; do printf ' %11s %9s' "$(figure "save/$size")" ""; done
+echo

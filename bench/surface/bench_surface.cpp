@@ -1,24 +1,31 @@
-// Prints how long the editing surface takes for a keystroke, for Page Down with the position
-// report, and for opening and laying out a 200-page document, each with a synchronous repaint.
-// Run: bench_surface [pages] (QT_QPA_PLATFORM=offscreen or under Xvfb).
+// Times the editing surface the way a user feels it: keys arrive at a typing pace with the
+// event loop running between them. For every key it reports the key's own handling and
+// paint, the deferred work that runs before the next key (timers, queued calls, layout
+// slices: the event loop's busy time, measured by the dispatcher's awake/about-to-block
+// signals) and the longest stretch the loop was busy at once. Also the time to open a letter,
+// the longest stretch the loop stays busy while the rest of it is laid out, and the work done
+// once typing stops.
+// Run: bench_surface [--pages 1,50,200,800] [--paces 80,150] [--zooms 100,75] [--keys 30]
+// (QT_QPA_PLATFORM=offscreen or under Xvfb).
 #include "DocumentIO.h"
-#include "EditingLayout.h"
-#include "LiveSpell.h"
 #include "RichDocument.h"
 #include "RichEdit.h"
-#include "SpellCheck.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -33,32 +40,69 @@ struct Figures
 Figures figures(QList<double> times)
 {
     std::sort(times.begin(), times.end());
-    return {times.at(times.size() / 2), times.at(int(times.size() * 0.95)), times.last()};
+    return {times.at(times.size() / 2),
+            times.at(qMin(times.size() - 1, qsizetype(times.size() * 0.95))),
+            times.last()};
 }
 
-Figures measure(int rounds, const std::function<void()> &step)
+// Whether the layout still has pages to lay out again (a layout without lazy pagination never
+// has).
+bool paginating(const RichEdit &edit)
 {
-    QList<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        times << timer.nsecsElapsed() / 1e6;
+    return edit.document()->documentLayout()->property("paginating").toBool();
+}
+
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The application's event handling: every event delivered from the event loop (timers,
+// posted calls, paints, input) is timed; nested deliveries count once.
+class WatchedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth++ == 0)
+            m_since.start();
+        const bool result = QApplication::notify(receiver, event);
+        if (--m_depth == 0 && recording) {
+            const double ms = m_since.nsecsElapsed() / 1e6;
+            total += ms;
+            longest = qMax(longest, ms);
+        }
+        return result;
     }
-    return figures(times);
-}
+    void reset()
+    {
+        total = 0;
+        longest = 0;
+    }
+    bool recording = false;
+    double total = 0;
+    double longest = 0;
 
-void print(const char *what, const Figures &figures)
+private:
+    int m_depth = 0;
+    QElapsedTimer m_since;
+};
+
+void runLoopFor(double ms)
 {
-    std::printf("%-44s median %7.2f ms   p95 %7.2f ms   worst %7.2f ms\n",
-                what,
-                figures.median,
-                figures.p95,
-                figures.worst);
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(int(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
-// A letter-like document: paragraphs of varied length, some bold words, a page break every
-// ten pages; written as RTF so opening goes through the reader.
+// A letter-like document: paragraphs of varied length, some bold words; written as RTF so
+// opening goes through the reader.
 QByteArray makeDocument(int pages)
 {
     RichDocument document;
@@ -82,189 +126,215 @@ QByteArray makeDocument(int pages)
     return DocumentIO::save(document, DocumentIO::Format::Rtf);
 }
 
-void repaint(RichEdit &edit)
+QList<int> numbers(const QString &list)
 {
-    edit.viewport()->repaint();
+    QList<int> result;
+    for (const QString &item : list.split(u',', Qt::SkipEmptyParts))
+        result << item.toInt();
+    return result;
 }
 
-// Counts the viewport's paint events and the pixels they cover.
-class PaintCounter : public QObject
+struct Options
 {
-public:
-    int paints = 0;
-    qint64 pixels = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
-                pixels += qint64(rect.width()) * rect.height();
-        }
-        return false;
-    }
+    QList<int> pages{1, 50, 200, 800};
+    QList<int> paces{80, 150};
+    QList<int> zooms{100, 75};
+    int keys = 30;
 };
 
-// Paints what the window has marked for repainting, as the event loop would next.
-void paintPending()
+Options parse(const QStringList &arguments)
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    Options options;
+    for (qsizetype i = 1; i + 1 < arguments.size(); i += 2) {
+        const QString &name = arguments.at(i);
+        const QString &value = arguments.at(i + 1);
+        if (name == u"--pages")
+            options.pages = numbers(value);
+        else if (name == u"--paces")
+            options.paces = numbers(value);
+        else if (name == u"--zooms")
+            options.zooms = numbers(value);
+        else if (name == u"--keys")
+            options.keys = qMax(3, value.toInt());
+    }
+    return options;
 }
 
-// Typing with live checking on: the dictionary comes from the host folder the build laid out
-// (SCRIBLET_HOST_DIR); words are completed with a blank now and then, so marks come and go.
-void measureLiveChecking(RichEdit &edit,
-                         const QTemporaryDir &dir,
-                         const std::function<void(int)> &placeAt,
-                         const std::function<void()> &type,
-                         int keys)
+struct Edit
 {
-    QString hostDir = qEnvironmentVariable("SCRIBLET_HOST_DIR");
-    if (!hostDir.endsWith(u'/'))
-        hostDir += u'/';
-    if (!QFileInfo::exists(hostDir + QStringLiteral("American.dct"))) {
-        std::printf("(no American.dct in SCRIBLET_HOST_DIR: live checking not measured)\n");
-        return;
-    }
-    SpellCheck spell;
-    spell.configure(hostDir, dir.filePath(QStringLiteral("Spell.cfg")));
-    LiveSpellInterface live(edit, spell);
-    live.setActive(true);
-    while (live.isSweeping())
-        QCoreApplication::processEvents();
-    int typed = 0;
-    const auto typeWords = [&] {
-        if (++typed % 6 == 0)
-            QTest::keyClick(&edit, Qt::Key_Space);
-        type();
+    const char *name;
+    std::function<void(RichEdit &)> prepare; // before each key, not timed
+    std::function<void(RichEdit &)> key;
+};
+
+QList<Edit> edits()
+{
+    const auto atStartOfDocument = [](RichEdit &edit) {
+        QTextCursor cursor(edit.document()->firstBlock());
+        cursor.movePosition(QTextCursor::EndOfWord);
+        edit.setTextCursor(cursor);
     };
-    const std::pair<const char *, int> places[] = {{"first", 0}, {"middle", edit.pageCount() / 2}};
-    for (const auto &[name, page] : places) {
-        char what[80];
-        std::snprintf(what, sizeof what, "keystroke, %s page, live checking", name);
-        placeAt(page);
-        print(what, measure(keys, typeWords));
+    return {{"typing",
+             {},
+             [](RichEdit &edit) {
+                 QTest::keyClick(&edit, Qt::Key_X);
+             }},
+            {"Return",
+             {},
+             [](RichEdit &edit) {
+                 QTest::keyClick(&edit, Qt::Key_Return);
+             }},
+            {"Backspace joining paragraphs",
+             [](RichEdit &edit) {
+                 QTextCursor cursor(edit.document()->findBlockByNumber(2));
+                 edit.setTextCursor(cursor);
+             },
+             [](RichEdit &edit) {
+                 QTest::keyClick(&edit, Qt::Key_Backspace);
+             }},
+            {"paste of a paragraph",
+             atStartOfDocument,
+             [](RichEdit &edit) {
+                 QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+             }},
+            {"Page Down", atStartOfDocument, [](RichEdit &edit) {
+                 QTest::keyClick(&edit, Qt::Key_PageDown);
+             }}};
+}
+
+void printRow(const char *what, const char *part, const Figures &f)
+{
+    std::printf("  %-40s %-14s median %6.2f  p95 %6.2f  worst %6.2f ms\n",
+                what,
+                part,
+                f.median,
+                f.p95,
+                f.worst);
+}
+
+// Keys at a pace: the key and its paint, then the event loop until the next key is due.
+void measureEdit(RichEdit &edit, WatchedApplication &watch, const Edit &what, int pace, int keys)
+{
+    QList<double> own, deferred, total, blocked, cpu;
+    for (int i = 0; i < keys; ++i) {
+        if (what.prepare)
+            what.prepare(edit);
+        runLoopFor(pace); // the pause before the key, as a typist leaves
+        const double cpuBefore = processCpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        what.key(edit);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); // its paint
+        const double ownMs = timer.nsecsElapsed() / 1e6;
+        watch.reset();
+        watch.recording = true;
+        runLoopFor(pace - ownMs);
+        watch.recording = false;
+        own << ownMs;
+        deferred << watch.total;
+        total << ownMs + watch.total;
+        blocked << qMax(ownMs, watch.longest);
+        cpu << processCpuMs() - cpuBefore;
     }
-    live.setActive(false);
+    char name[96];
+    std::snprintf(name, sizeof name, "%s, every %d ms", what.name, pace);
+    printRow(name, "key + paint", figures(own));
+    printRow("", "deferred", figures(deferred));
+    printRow("", "key + deferred", figures(total));
+    printRow("", "CPU", figures(cpu));
+    printRow("", "longest block", figures(blocked));
+}
+
+// The work left once typing stops: until the layout has caught up.
+void measurePause(RichEdit &edit, WatchedApplication &watch)
+{
+    watch.reset();
+    watch.recording = true;
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = processCpuMs();
+    while (paginating(edit) && wall.elapsed() < 60000)
+        runLoopFor(5);
+    runLoopFor(300);
+    watch.recording = false;
+    std::printf("  %-40s busy %.1f ms, CPU %.1f ms, longest block %.2f ms\n",
+                "after typing stops (layout catching up)",
+                watch.total,
+                processCpuMs() - cpuBefore,
+                watch.longest);
+}
+
+void measureDocument(int pages,
+                     const Options &options,
+                     const QTemporaryDir &dir,
+                     WatchedApplication &watch)
+{
+    const QString file = dir.filePath(QStringLiteral("long%1.rtf").arg(pages));
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly))
+            return;
+        out.write(makeDocument(pages));
+    }
+    RichEdit edit;
+    edit.resize(1000, 800);
+    edit.show();
+    if (!QTest::qWaitForWindowExposed(&edit))
+        return;
+    edit.setFocus();
+
+    QElapsedTimer open;
+    open.start();
+    edit.loadFromFile(file);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    const double shownMs = open.nsecsElapsed() / 1e6;
+    watch.reset();
+    watch.recording = true;
+    while (paginating(edit))
+        runLoopFor(5);
+    watch.recording = false;
+    const int pageCount = edit.pageCount(); // whatever is left is laid out now
+    const double laidOutMs = open.nsecsElapsed() / 1e6;
+    std::printf("\n%d pages (%d paragraphs, %d characters)\n",
+                pageCount,
+                edit.document()->blockCount(),
+                edit.document()->characterCount());
+    std::printf("  open: first page shown %.1f ms, all pages laid out %.1f ms, longest block "
+                "while paginating %.2f ms\n",
+                shownMs,
+                laidOutMs,
+                watch.longest);
+
+    QApplication::clipboard()->setText(
+            QStringLiteral("A pasted paragraph of the letter, long enough to wrap over two "
+                           "lines of the page, with a few more words at its end.\n"));
+    for (int zoom : options.zooms) {
+        edit.setZooming(zoom);
+        std::printf(" zoom %d%%, cursor on page 1\n", zoom);
+        for (const Edit &what : edits()) {
+            for (int pace : options.paces) {
+                QTextCursor cursor(edit.document()->firstBlock());
+                cursor.movePosition(QTextCursor::EndOfWord);
+                edit.setTextCursor(cursor);
+                measureEdit(edit, watch, what, pace, options.keys);
+            }
+            measurePause(edit, watch);
+        }
+    }
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    WatchedApplication app(argc, argv);
+    const Options options = parse(app.arguments());
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("long.rtf"));
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly))
-            return 1;
-        out.write(makeDocument(pages));
-    }
-
-    RichEdit edit;
-    edit.resize(1000, 800);
-    edit.show();
-    if (!QTest::qWaitForWindowExposed(&edit))
-        return 1;
-    edit.setFocus();
-
-    QElapsedTimer open;
-    open.start();
-    edit.loadFromFile(file);
-    const int pageCount = edit.pageCount(); // forces the whole layout
-    repaint(edit);
-    const double openMs = open.nsecsElapsed() / 1e6;
-    std::printf("Document: %d pages, %d paragraphs, %d characters, zoom %d%%\n",
-                pageCount,
-                edit.document()->blockCount(),
-                edit.document()->characterCount(),
-                edit.zooming());
-    std::printf("%-44s %7.1f ms\n", "open and lay out (load, layout, paint)", openMs);
-
-    int reports = 0;
-    QObject::connect(&edit, &RichEdit::cursorLineChanged, &edit, [&](int, int) { ++reports; });
-
-    const auto placeAt = [&](int page) {
-        QTextCursor cursor = edit.textCursor();
-        cursor.setPosition(edit.pageStartPosition(page));
-        cursor.movePosition(QTextCursor::EndOfWord);
-        edit.setTextCursor(cursor);
-        app.processEvents();
-    };
-    PaintCounter counter;
-    edit.viewport()->installEventFilter(&counter);
-    const auto typeWithFullRepaint = [&] {
-        QTest::keyClick(&edit, Qt::Key_X);
-        repaint(edit);
-    };
-    const auto typeWithPendingPaint = [&] {
-        QTest::keyClick(&edit, Qt::Key_X);
-        paintPending();
-    };
-    const int keys = 150;
-    for (int zoom : {100, 75}) {
-        edit.setZooming(zoom);
-        const std::pair<const char *, int> places[]
-                = {{"first", 0}, {"middle", pageCount / 2}, {"last", pageCount - 1}};
-        for (const auto &[name, page] : places) {
-            char what[80];
-            std::snprintf(what, sizeof what, "keystroke, %s page, %d%%, whole view", name, zoom);
-            placeAt(page);
-            print(what, measure(keys, typeWithFullRepaint));
-            placeAt(page);
-            paintPending();
-            counter.pixels = 0;
-            std::snprintf(what, sizeof what, "keystroke, %s page, %d%%, changed rows", name, zoom);
-            print(what, measure(keys, typeWithPendingPaint));
-            std::printf("  (%lld pixels painted a keystroke)\n", counter.pixels / keys);
-            if (auto *layout = qobject_cast<EditingLayout *>(edit.document()->documentLayout()))
-                std::printf("  (%d changes laid out in place so far)\n", layout->quickChanges());
-        }
-    }
-    edit.setZooming(100);
-    measureLiveChecking(edit, dir, placeAt, typeWithPendingPaint, keys);
-    placeAt(pageCount / 2);
-    const auto enter = [&] {
-        QTest::keyClick(&edit, Qt::Key_Return);
-        repaint(edit);
-    };
-    print("new paragraph + repaint, middle page", measure(50, enter));
-    placeAt(0);
-    print("new paragraph + repaint, first page", measure(50, enter));
-
-    // The first keystroke in another paragraph: the layout catches up with the last one.
-    QList<double> times;
-    for (int i = 0; i < 50; ++i) {
-        QTextCursor cursor = edit.textCursor();
-        cursor.movePosition(QTextCursor::NextBlock);
-        cursor.movePosition(QTextCursor::EndOfWord);
-        edit.setTextCursor(cursor);
-        QTest::keyClick(&edit, Qt::Key_X); // a paragraph typed in
-        paintPending();
-        cursor.movePosition(QTextCursor::NextBlock);
-        cursor.movePosition(QTextCursor::EndOfWord);
-        edit.setTextCursor(cursor);
-        paintPending();
-        QElapsedTimer timer;
-        timer.start();
-        typeWithPendingPaint();
-        times << timer.nsecsElapsed() / 1e6;
-    }
-    print("first keystroke in the next paragraph, page 1", figures(times));
-
-    placeAt(0);
-    reports = 0;
-    const Figures pageDown = measure(150, [&] {
-        QTest::keyClick(&edit, Qt::Key_PageDown);
-        repaint(edit);
-    });
-    print("Page Down + position report + repaint", pageDown);
-    std::printf("  (%d line reports for 150 Page Down; cursor on page %d, line %d)\n",
-                reports,
-                edit.cursorPage(),
-                edit.cursorLine());
+    std::printf("Each key: its own handling and paint; the deferred work before the next key "
+                "(events the loop delivered before it); both; the thread's CPU over the key's "
+                "interval; the "
+                "longest stretch the loop was busy at once.\n");
+    for (int pages : options.pages)
+        measureDocument(pages, options, dir, app);
     return 0;
 }

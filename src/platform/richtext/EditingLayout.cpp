@@ -1,22 +1,28 @@
 #include "EditingLayout.h"
 
-#include <private/qfixed_p.h>
 #include <private/qfont_p.h>
 #include <private/qguiapplication_p.h>
 
+#include <QElapsedTimer>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTimerEvent>
 
+#include <limits>
+
 namespace {
 
-// Typing pauses this long before Qt's layout catches up with it.
-constexpr int catchUpDelayMs = 40;
-// Characters between the paragraph typed in and a change below it that are laid out again
-// rather than catching up separately.
-constexpr int combineReach = 4000;
+// Pages laid out at once below a change; drawing lays out whatever is shown besides.
+constexpr int pagesAfterChange = 1;
+// Typing pauses this long before the pages further down are laid out again.
+constexpr int idleDelayMs = 250;
+// The longest one slice of that work may keep the program from its input.
+constexpr qint64 sliceBudgetNs = 3'000'000;
+
+constexpr qreal unlimited = std::numeric_limits<qreal>::max();
 
 // A line's height, its height for page breaking, where it ends and how far it is raised,
 // computed as Qt's document layout does at a scale of 1.
@@ -49,24 +55,10 @@ LineHeights lineHeights(const QTextBlockFormat &format, const QTextLine &line)
     return result;
 }
 
-struct LinePlace
+QRectF blockRect(const QTextBlock &block)
 {
-    qreal y;
-    QFixed height;
-    QFixed bottom;
-
-    bool operator==(const LinePlace &) const = default;
-};
-
-QList<LinePlace> linePlaces(const QTextLayout &layout, const QTextBlockFormat &format)
-{
-    QList<LinePlace> places;
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine line = layout.lineAt(i);
-        const LineHeights heights = lineHeights(format, line);
-        places.append({line.y(), heights.height, heights.bottom});
-    }
-    return places;
+    const QTextLayout *layout = block.layout();
+    return layout->boundingRect().translated(layout->position());
 }
 
 } // namespace
@@ -75,142 +67,297 @@ EditingLayout::EditingLayout(QTextDocument *document)
     : QTextDocumentLayout(document)
 {}
 
+// --- changes --------------------------------------------------------------------------------
+
+bool EditingLayout::documentSupported() const
+{
+    const QTextDocument *doc = document();
+    const QSizeF page = doc->pageSize();
+    const QTextFrameFormat frame = doc->rootFrame()->frameFormat();
+    return page.width() > 0 && page.height() > 0 && doc->rootFrame()->childFrames().isEmpty()
+           && frame.border() == 0 && frame.width().type() == QTextLength::VariableLength
+           && frame.height().type() == QTextLength::VariableLength
+           && (!paintDevice() || paintDevice()->logicalDpiY() == qt_defaultDpi())
+           && !(doc->defaultTextOption().flags()
+                & QTextOption::AddSpaceForLineAndParagraphSeparators);
+}
+
 void EditingLayout::documentChanged(int from, int oldLength, int length)
 {
-    changeDocument(from, oldLength, length);
-    const QTextBlock block = document()->findBlock(from);
-    m_lastBlock = block.isValid() ? block.blockNumber() : -1;
-    m_lastFormatIndex = block.isValid() ? block.blockFormatIndex() : -1;
+    const bool whole = oldLength == 0 && length == document()->characterCount();
+    if (whole)
+        m_qtOnly = false;
+    if (m_qtOnly || !documentSupported()) {
+        if (m_ownLayout)
+            useQtLayout(false);
+        else
+            QTextDocumentLayout::documentChanged(from, oldLength, length);
+        return;
+    }
+    if (m_frontier >= from + oldLength)
+        m_frontier += length - oldLength;
+    else if (m_frontier > from)
+        m_frontier = from;
+    if (!m_ownLayout) {
+        if (layoutStatus() < 100)
+            QTextDocumentLayout::documentSize(); // Qt's layout finishes and stops its timer
+        m_ownLayout = true;
+        layOutAll();
+        return;
+    }
+    QTextBlock block = document()->findBlock(from);
+    const QTextBlock end = document()->findBlock(qMax(0, from + length - 1)).next();
+    for (; block.isValid() && block != end; block = block.next())
+        block.clearLayout();
+    if (whole)
+        layOutAll();
+    else
+        layOutChange(from, length);
 }
 
-void EditingLayout::changeDocument(int from, int oldLength, int length)
+void EditingLayout::layOutAll()
 {
-    const int blocks = document()->blockCount();
-    const bool sameBlocks = blocks == m_blockCount;
-    m_blockCount = blocks;
-    if (sameBlocks && relayoutInPlace(from, length)) {
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next())
+        block.clearLayout();
+    m_frontier = 0;
+    m_frontierShift = 0;
+    m_freshBeyondFrontier = true;
+    Reach reach;
+    reach.stopY = QFixed::fromReal((pagesAfterChange + 1) * document()->pageSize().height());
+    qreal bottom = 0;
+    if (run(document()->firstBlock(), reach, &bottom) == RunEnd::Unsupported) {
+        useQtLayout(true);
+        return;
+    }
+    emit update(QRectF(0, 0, qreal(INT_MAX), qreal(INT_MAX)));
+    reportSize();
+    continueInSlices(0);
+}
+
+void EditingLayout::layOutChange(int from, int length)
+{
+    QTextDocument *doc = document();
+    const QTextBlock first = doc->findBlock(from);
+    const QTextBlock last = doc->findBlock(qMax(from, from + length - 1));
+    if (isPaginating() && frontierBlock().blockNumber() < first.blockNumber()) {
+        // Below the pages still to be laid out: laid out, and repainted, when they are.
+        m_freshBeyondFrontier = true;
+        return;
+    }
+    const QTextBlock start = first;
+    const qreal top = flowBefore(start, frameMeasures()).y.toReal();
+    // A long insertion (a letter read in) is laid out as far as the pages below a short one.
+    Reach reach;
+    reach.lastChangedBlock = last.isValid() ? last.blockNumber() : first.blockNumber();
+    reach.throughBlock = first.blockNumber();
+    reach.stopPagesAfter = pagesAfterChange;
+    reach.stopY = QFixed::fromReal(top + (pagesAfterChange + 1) * doc->pageSize().height());
+    qreal bottom = top;
+    const RunEnd end = run(start, reach, &bottom);
+    if (end == RunEnd::Unsupported) {
+        useQtLayout(true);
+        return;
+    }
+    if (end == RunEnd::Converged && m_convergedAt == reach.lastChangedBlock + 1)
         ++m_quickChanges;
-        // Edits in place after the first paragraph typed in leave its position as it is.
-        const int paragraph = document()->findBlock(from).position();
-        m_pendingFrom = m_pendingFrom < 0 ? paragraph : qMin(m_pendingFrom, paragraph);
-        const QTextLayout *layout = document()->findBlock(m_pendingFrom).layout();
-        m_pendingReach = layout->position().y() + layout->lineAt(layout->lineCount() - 1).y();
-        m_catchUp.start(catchUpDelayMs, this);
-        return;
-    }
-    // Qt's layout starts from its bookmark before `from`: those before the paragraph typed in
-    // are still right, those after it are not. A change close below it is laid out together
-    // with it; for one further away Qt's layout catches up first.
-    if (m_pendingFrom >= 0 && from > m_pendingFrom) {
-        const int gap = from - m_pendingFrom;
-        if (gap <= combineReach) {
-            from = m_pendingFrom;
-            oldLength += gap;
-            length += gap;
-        } else {
-            catchUp();
-        }
-    }
-    forgetPending();
-    QTextDocumentLayout::documentChanged(from, oldLength, length);
+    const qreal reachEnd = end == RunEnd::Stopped ? qreal(INT_MAX) : bottom;
+    emit update(QRectF(0, top, doc->pageSize().width(), qMax<qreal>(1, reachEnd - top)));
+    reportSize();
+    if (isPaginating())
+        continueInSlices(idleDelayMs);
 }
 
-// Qt's layout keeps bookmarks (text position and height) every so often down the document to
-// start its work from; typing in place moves the text positions after the paragraph without
-// telling it. Laying out from that paragraph on renews them: done when typing pauses, before
-// Qt's layout works after it, and before anything below it is drawn or hit.
-void EditingLayout::catchUp()
+void EditingLayout::useQtLayout(bool forThisText)
 {
-    if (m_pendingFrom < 0)
-        return;
-    const int from = m_pendingFrom;
-    forgetPending();
-    QTextDocumentLayout::documentChanged(from, 1, 1);
+    m_ownLayout = false;
+    m_qtOnly = forThisText;
+    m_frontier = -1;
+    m_slices.stop();
+    QTextDocumentLayout::documentChanged(0, 0, document()->characterCount());
 }
 
-void EditingLayout::forgetPending()
+void EditingLayout::continueInSlices(int delayMs)
 {
-    m_pendingFrom = -1;
-    m_catchUp.stop();
-}
-
-// Drawing and hit testing start from the last bookmark above the point: the bookmarks after
-// the paragraph typed in lie below its last line.
-void EditingLayout::draw(QPainter *painter, const PaintContext &context)
-{
-    if (m_pendingFrom >= 0 && (!context.clip.isValid() || context.clip.top() > m_pendingReach))
-        catchUp();
-    QTextDocumentLayout::draw(painter, context);
-}
-
-int EditingLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
-{
-    if (m_pendingFrom >= 0 && point.y() > m_pendingReach)
-        const_cast<EditingLayout *>(this)->catchUp();
-    return QTextDocumentLayout::hitTest(point, accuracy);
+    m_slices.start(delayMs, this);
 }
 
 void EditingLayout::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_catchUp.timerId()) {
-        catchUp();
+    if (event->timerId() != m_slices.timerId()) {
+        // Qt's own timers report its layout's size, which is not the document's here.
+        const QSignalBlocker quiet(m_ownLayout ? this : nullptr);
+        QTextDocumentLayout::timerEvent(event);
         return;
     }
-    QTextDocumentLayout::timerEvent(event);
+    m_slices.stop();
+    if (!isPaginating())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    Reach reach;
+    reach.clock = &clock;
+    reach.budgetNs = sliceBudgetNs;
+    const QTextBlock start = frontierBlock();
+    const qreal top = flowBefore(start, frameMeasures()).y.toReal();
+    qreal bottom = top;
+    const RunEnd end = run(start, reach, &bottom);
+    if (end == RunEnd::Unsupported) {
+        useQtLayout(true);
+        return;
+    }
+    emit update(QRectF(0, top, document()->pageSize().width(), qMax<qreal>(1, bottom - top)));
+    reportSize();
+    if (isPaginating())
+        continueInSlices(0);
 }
 
-// Lays out the changed paragraph again as Qt's layout would (left to right, no floats, lists,
-// tables or long words) and keeps the result when its lines stand where they stood.
-bool EditingLayout::relayoutInPlace(int from, int length)
+void EditingLayout::finishPagination()
 {
-    QTextDocument *doc = document();
-    const QSizeF pageSize = doc->pageSize();
-    QTextFrame *root = doc->rootFrame();
-    if (pageSize.width() <= 0 || pageSize.height() <= 0 || layoutStatus() != 100
-        || !root->childFrames().isEmpty() || !paintDevice()
-        || paintDevice()->logicalDpiY() != qt_defaultDpi()
-        || doc->defaultTextOption().flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
-        return false;
-    QTextBlock block = doc->findBlock(from);
-    if (!block.isValid() || !block.isVisible() || block.textList()
-        || block.textDirection() != Qt::LeftToRight)
-        return false;
-    // A change that reaches the paragraph's end may be a new paragraph format (spacing, page
-    // break): only the same format as at the last change will do.
-    const int end = block.position() + block.length() - 1;
-    if (from + length > end + 1
-        || (from + length == end + 1
-            && (block.blockNumber() != m_lastBlock
-                || block.blockFormatIndex() != m_lastFormatIndex)))
-        return false;
-    QTextLayout *layout = block.layout();
+    while (isPaginating()) {
+        Reach reach;
+        if (run(frontierBlock(), reach, nullptr) == RunEnd::Unsupported)
+            useQtLayout(true);
+    }
+    m_slices.stop();
+    reportSize();
+}
+
+void EditingLayout::layOutTo(qreal y)
+{
+    if (!isPaginating())
+        return;
+    Reach reach;
+    reach.stopY = QFixed::fromReal(qMin(y, qreal(INT_MAX)));
+    if (run(frontierBlock(), reach, nullptr) == RunEnd::Unsupported)
+        useQtLayout(true);
+    reportSize();
+}
+
+void EditingLayout::layOutThrough(const QTextBlock &block)
+{
+    if (!isPaginating() || frontierBlock().blockNumber() > block.blockNumber())
+        return;
+    Reach reach;
+    reach.throughBlock = block.blockNumber();
+    reach.stopY = -QFixed::fromReal(qreal(INT_MAX) / 2);
+    if (run(frontierBlock(), reach, nullptr) == RunEnd::Unsupported)
+        useQtLayout(true);
+    reportSize();
+}
+
+void EditingLayout::reportSize()
+{
+    const QSizeF size(document()->pageSize().width(), documentHeightEstimate());
+    if (size == m_reportedSize)
+        return;
+    m_reportedSize = size;
+    emit documentSizeChanged(size);
+}
+
+qreal EditingLayout::documentHeightEstimate() const
+{
+    if (!isPaginating())
+        return m_height.toReal();
+    if (!m_freshBeyondFrontier)
+        return (m_height + m_frontierShift).toReal();
+    // Laid out for the first time: the rest is as tall, a character, as what came before.
+    const int position = qMax(1, m_frontier);
+    return m_frontierY.toReal() * document()->characterCount() / position;
+}
+
+QTextBlock EditingLayout::frontierBlock() const
+{
+    return document()->findBlock(m_frontier);
+}
+
+// --- the flow -------------------------------------------------------------------------------
+
+EditingLayout::Frame EditingLayout::frameMeasures() const
+{
+    const QTextFrameFormat format = document()->rootFrame()->frameFormat();
+    const QSizeF page = document()->pageSize();
+    // Qt's layout takes the frame's margins and padding in whole pixels.
+    const auto whole = [](qreal value) {
+        return QFixed::fromReal(value).round();
+    };
+    const QFixed padding = whole(format.padding());
+    const QFixed leftMargin = whole(format.leftMargin());
+    const QFixed rightMargin = whole(format.rightMargin());
+    Frame frame;
+    frame.left = leftMargin + padding;
+    frame.right
+            = frame.left + QFixed::fromReal(page.width()) - 2 * padding - leftMargin - rightMargin;
+    frame.pageTopMargin = whole(format.topMargin()) + padding;
+    frame.pageBottomMargin = whole(format.bottomMargin()) + padding;
+    frame.top = frame.pageTopMargin;
+    frame.bottom = frame.pageBottomMargin;
+    frame.pageHeight = QFixed::fromReal(page.height());
+    return frame;
+}
+
+void EditingLayout::newPage(Flow &flow, const Frame &frame) const
+{
+    flow.pageBottom += frame.pageHeight;
+    flow.y = qMax(flow.y,
+                  flow.pageBottom - frame.pageHeight + frame.pageBottomMargin
+                          + frame.pageTopMargin);
+}
+
+// Where the flow stands after the paragraph before `block`, read from its last line.
+EditingLayout::Flow EditingLayout::flowBefore(const QTextBlock &block, const Frame &frame) const
+{
+    Flow flow;
+    flow.y = frame.top;
+    flow.pageBottom = frame.pageHeight - frame.pageBottomMargin;
+    QTextBlock previous = block.previous();
+    while (previous.isValid() && previous.layout()->lineCount() == 0)
+        previous = previous.previous();
+    if (!previous.isValid())
+        return flow;
+    const QTextLayout *layout = previous.layout();
+    const QTextBlockFormat format = previous.blockFormat();
+    const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+    const LineHeights heights = lineHeights(format, line);
+    const QFixed lineTop = QFixed::fromReal(layout->position().y() + line.y()) + heights.adjustment;
+    flow.y = qMax(lineTop + heights.height, lineTop + heights.bottom);
+    flow.pageBottom = ((lineTop / frame.pageHeight).truncate() + 1) * frame.pageHeight
+                      - frame.pageBottomMargin;
+    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
+        newPage(flow, frame);
+    flow.hasPrevious = true;
+    flow.previousFormat = format;
+    return flow;
+}
+
+namespace {
+
+void enterBlock(const QTextBlockFormat &format,
+                QFixed &y,
+                bool hasPrevious,
+                const QTextBlockFormat &previous)
+{
+    if (hasPrevious)
+        y += QFixed::fromReal(qMax(format.topMargin(), previous.bottomMargin()));
+}
+
+} // namespace
+
+// Breaks the paragraph's lines and places them, as Qt's layout does for a left-to-right
+// paragraph without floats beside it.
+void EditingLayout::breakLines(const QTextBlock &block, Flow &flow, const Frame &frame)
+{
+    const QTextDocument *doc = document();
     const QTextBlockFormat format = block.blockFormat();
-    if (layout->lineCount() == 0 || format.nonBreakableLines())
-        return false;
+    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        newPage(flow, frame);
+    enterBlock(format, flow.y, flow.hasPrevious, flow.previousFormat);
 
-    // Where Qt put the paragraph and how wide it made its first line give the line widths it
-    // used; the format must agree with them.
-    const QTextFrameFormat frame = root->frameFormat();
-    const QFixed border = QFixed::fromReal(frame.border());
-    const QFixed padding = QFixed::fromReal(frame.padding());
-    const QFixed pageHeight = QFixed::fromReal(pageSize.height());
-    const QFixed pageTopMargin = QFixed::fromReal(frame.topMargin()) + border + padding;
-    const QFixed pageBottomMargin = QFixed::fromReal(frame.bottomMargin()) + border + padding;
-    const QFixed xLeft = QFixed::fromReal(layout->position().x());
-    const QFixed top = QFixed::fromReal(layout->position().y());
-    const QTextLine first = layout->lineAt(0);
+    QTextLayout *layout = block.layout();
     const QFixed indent = QFixed::fromReal(format.indent() * doc->indentWidth());
-    const QFixed left = xLeft + QFixed::fromReal(format.leftMargin()) + indent;
-    const QFixed textIndent = QFixed::fromReal(format.textIndent());
-    if (xLeft + QFixed::fromReal(first.x()) != left + textIndent)
-        return false;
-    const QFixed right = xLeft + QFixed::fromReal(first.x()) + QFixed::fromReal(first.width());
-    const int page = (top / pageHeight).truncate();
-    QFixed pageBottom = (page + 1) * pageHeight - pageBottomMargin;
-    if (top < page * pageHeight + pageTopMargin || top > pageBottom)
-        return false; // the paragraph starts in a margin: Qt's flow decides that
+    const QFixed left = frame.left + QFixed::fromReal(format.leftMargin()) + indent;
+    const QFixed right = frame.right - QFixed::fromReal(format.rightMargin());
+    layout->setPosition(QPointF(frame.left.toReal(), flow.y.toReal()));
 
-    const QList<LinePlace> before = linePlaces(*layout, format);
     QTextOption option = doc->defaultTextOption();
     option.setTextDirection(Qt::LeftToRight);
     option.setTabs(format.tabPositions());
@@ -218,32 +365,334 @@ bool EditingLayout::relayoutInPlace(int from, int length)
     if (format.hasProperty(QTextFormat::BlockAlignment))
         alignment = format.alignment();
     option.setAlignment(QGuiApplicationPrivate::visualAlignment(Qt::LeftToRight, alignment));
+    if (format.nonBreakableLines())
+        option.setWrapMode(QTextOption::ManualWrap);
     layout->setTextOption(option);
+    const bool mayBreakAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
 
-    QFixed y = top;
-    bool fits = true;
+    const QFixed top = flow.y;
+    QFixed bottom;
+    bool firstLine = true;
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
         line.setLeadingIncluded(true);
-        const QFixed lineLeft
-                = line.lineNumber() == 0 ? left + QFixed::fromReal(format.textIndent()) : left;
-        line.setLineWidth((right - lineLeft).toReal());
-        if (QFixed::fromReal(line.naturalTextWidth()) > right - lineLeft)
-            fits = false; // a word wider than the line: Qt breaks it anywhere
-        const LineHeights heights = lineHeights(format, line);
-        while (y + heights.breakHeight > pageBottom && pageHeight >= heights.breakHeight) {
-            pageBottom += pageHeight;
-            y = qMax(y, pageBottom - pageHeight + pageBottomMargin + pageTopMargin);
+        const QFixed lineLeft = firstLine ? left + QFixed::fromReal(format.textIndent()) : left;
+        firstLine = false;
+        const QFixed width = right - lineLeft;
+        line.setLineWidth(width.toReal());
+        if (QFixed::fromReal(line.naturalTextWidth()) > width) {
+            // A word wider than the line takes a line as wide as itself, broken anywhere.
+            if (mayBreakAnywhere) {
+                option.setWrapMode(QTextOption::WrapAnywhere);
+                layout->setTextOption(option);
+            }
+            line.setLineWidth(qMax<qreal>(line.naturalTextWidth(), width.toReal()));
+            if (mayBreakAnywhere) {
+                option.setWrapMode(QTextOption::WordWrap);
+                layout->setTextOption(option);
+            }
         }
-        line.setPosition(
-                QPointF((lineLeft - xLeft).toReal(), (y - top - heights.adjustment).toReal()));
-        y += heights.height;
+        const LineHeights heights = lineHeights(format, line);
+        while (flow.y + heights.breakHeight > flow.pageBottom
+               && frame.pageHeight >= heights.breakHeight)
+            newPage(flow, frame);
+        line.setPosition(QPointF((lineLeft - frame.left).toReal(),
+                                 (flow.y - top - heights.adjustment).toReal()));
+        bottom = flow.y + heights.bottom;
+        flow.y += heights.height;
     }
     layout->endLayout();
-    if (!fits || linePlaces(*layout, format) != before)
-        return false; // Qt's layout lays it out again and moves what follows
+    flow.y = qMax(flow.y, bottom);
+    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
+        newPage(flow, frame);
+    flow.hasPrevious = true;
+    flow.previousFormat = format;
+}
 
-    const QRectF changed = blockBoundingRect(block);
-    emit update(QRectF(0, changed.top(), pageSize.width(), changed.height()));
-    return true;
+// Moves the lines of an unchanged paragraph to where the flow puts them now; true when any
+// of them moved.
+bool EditingLayout::placeLines(const QTextBlock &block, Flow &flow, const Frame &frame)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        newPage(flow, frame);
+    enterBlock(format, flow.y, flow.hasPrevious, flow.previousFormat);
+
+    QTextLayout *layout = block.layout();
+    const QPointF position(frame.left.toReal(), flow.y.toReal());
+    bool moved = layout->position() != position;
+    layout->setPosition(position);
+    const QFixed top = flow.y;
+    QFixed bottom;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        QTextLine line = layout->lineAt(i);
+        const LineHeights heights = lineHeights(format, line);
+        while (flow.y + heights.breakHeight > flow.pageBottom
+               && frame.pageHeight >= heights.breakHeight)
+            newPage(flow, frame);
+        const qreal y = (flow.y - top - heights.adjustment).toReal();
+        if (line.y() != y) {
+            moved = true;
+            line.setPosition(QPointF(line.x(), y));
+        }
+        bottom = flow.y + heights.bottom;
+        flow.y += heights.height;
+    }
+    flow.y = qMax(flow.y, bottom);
+    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter)
+        newPage(flow, frame);
+    flow.hasPrevious = true;
+    flow.previousFormat = format;
+    return moved;
+}
+
+// Lays out paragraphs from `block` on: those without lines are broken into lines, the others
+// moved. Ends where a paragraph after the changed ones stands where it stood (all that follows
+// it does too), at the end of the document, or where the reach ends; the next paragraph is then
+// the frontier.
+EditingLayout::RunEnd EditingLayout::run(QTextBlock block, const Reach &given, qreal *bottom)
+{
+    Reach reach = given;
+    const Frame frame = frameMeasures();
+    const int frontier = isPaginating() ? frontierBlock().blockNumber() : -1;
+    Flow flow = flowBefore(block, frame);
+    int number = block.blockNumber();
+    bool progressed = false;
+    for (; block.isValid(); block = block.next(), ++number) {
+        if (!block.isVisible() || block.textList() || block.textDirection() != Qt::LeftToRight)
+            return RunEnd::Unsupported;
+        if (progressed && number > reach.throughBlock
+            && (flow.y > reach.stopY
+                || (reach.clock && reach.clock->nsecsElapsed() > reach.budgetNs))) {
+            if (number <= reach.lastChangedBlock)
+                m_freshBeyondFrontier = true; // changed paragraphs left without lines
+            m_frontier = block.position();
+            m_frontierY = flow.y;
+            m_frontierShift = flow.y - QFixed::fromReal(block.layout()->position().y());
+            return RunEnd::Stopped;
+        }
+        if (block.layout()->lineCount() == 0) {
+            breakLines(block, flow, frame);
+        } else {
+            const Flow before = flow;
+            const bool moved = placeLines(block, flow, frame);
+            const bool settles
+                    = number > reach.lastChangedBlock
+                      && ((frontier >= 0 && number < frontier) || !m_freshBeyondFrontier);
+            if (!moved && settles) {
+                m_convergedAt = number;
+                if (frontier < 0 || number >= frontier)
+                    m_frontier = -1;
+                if (bottom)
+                    *bottom = before.y.toReal();
+                return RunEnd::Converged;
+            }
+        }
+        progressed = true;
+        if (bottom)
+            *bottom = flow.y.toReal();
+        if (number == reach.lastChangedBlock && reach.stopPagesAfter >= 0) {
+            const int page = (flow.y / frame.pageHeight).truncate();
+            reach.stopY = qMin(reach.stopY, (page + 1 + reach.stopPagesAfter) * frame.pageHeight);
+        }
+    }
+    m_height = flow.y + frame.bottom;
+    m_frontier = -1;
+    m_freshBeyondFrontier = false;
+    return RunEnd::Done;
+}
+
+// --- questions about the layout -------------------------------------------------------------
+
+int EditingLayout::pageCount() const
+{
+    if (!m_ownLayout)
+        return QTextDocumentLayout::pageCount();
+    const_cast<EditingLayout *>(this)->finishPagination();
+    if (!m_ownLayout)
+        return QTextDocumentLayout::pageCount();
+    return qCeil(m_height.toReal() / document()->pageSize().height());
+}
+
+QSizeF EditingLayout::documentSize() const
+{
+    if (!m_ownLayout)
+        return QTextDocumentLayout::documentSize();
+    const_cast<EditingLayout *>(this)->finishPagination();
+    if (!m_ownLayout)
+        return QTextDocumentLayout::documentSize();
+    return {document()->pageSize().width(), m_height.toReal()};
+}
+
+QRectF EditingLayout::frameBoundingRect(QTextFrame *frame) const
+{
+    if (!m_ownLayout || frame != document()->rootFrame())
+        return QTextDocumentLayout::frameBoundingRect(frame);
+    return {QPointF(0, 0), documentSize()};
+}
+
+QRectF EditingLayout::blockBoundingRect(const QTextBlock &block) const
+{
+    if (!m_ownLayout)
+        return QTextDocumentLayout::blockBoundingRect(block);
+    if (!block.isValid() || !block.isVisible())
+        return {};
+    const_cast<EditingLayout *>(this)->layOutThrough(block);
+    if (!m_ownLayout)
+        return QTextDocumentLayout::blockBoundingRect(block);
+    const QTextLayout *layout = block.layout();
+    QRectF rect = layout->boundingRect();
+    rect.moveTopLeft(layout->position());
+    return rect;
+}
+
+// The first laid-out paragraph that starts at or above `y`, or the first paragraph.
+QTextBlock EditingLayout::firstBlockReaching(qreal y) const
+{
+    const QTextDocument *doc = document();
+    int low = 0;
+    int high = (isPaginating() ? frontierBlock().blockNumber() : doc->blockCount()) - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (doc->findBlockByNumber(middle).layout()->position().y() <= y)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return doc->findBlockByNumber(qMax(0, low));
+}
+
+int EditingLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
+{
+    if (m_ownLayout)
+        const_cast<EditingLayout *>(this)->layOutTo(point.y());
+    if (!m_ownLayout)
+        return QTextDocumentLayout::hitTest(point, accuracy);
+    QTextBlock block = firstBlockReaching(point.y());
+    if (block.previous().isValid())
+        block = block.previous();
+    const int limit = isPaginating() ? frontierBlock().blockNumber() : INT_MAX;
+    int position = block.position();
+    bool exact = false;
+    const QTextLayout *hitLayout = nullptr;
+    for (; block.isValid() && block.blockNumber() < limit; block = block.next()) {
+        const QRectF rect = blockRect(block);
+        if (point.y() < rect.top())
+            break;
+        if (point.y() > rect.bottom()) {
+            position = qMax(position, block.position() + block.length());
+            continue;
+        }
+        const QTextLayout *layout = block.layout();
+        const QPointF at = point - layout->position();
+        int offset = 0;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QRectF lineRect = line.naturalTextRect();
+            if (lineRect.top() > at.y()) {
+                offset = qMin(offset, line.textStart());
+            } else if (lineRect.bottom() <= at.y()) {
+                offset = qMax(offset, line.textStart() + line.textLength());
+            } else {
+                exact = lineRect.left() <= at.x() && lineRect.right() >= at.x();
+                offset = line.xToCursor(at.x(),
+                                        accuracy == Qt::ExactHit
+                                                ? QTextLine::CursorOnCharacter
+                                                : QTextLine::CursorBetweenCharacters);
+                break;
+            }
+        }
+        position = block.position() + offset;
+        hitLayout = layout;
+        break;
+    }
+    if (accuracy == Qt::ExactHit && !exact)
+        return -1;
+    int last = document()->rootFrame()->lastPosition();
+    if (hitLayout && !hitLayout->preeditAreaText().isEmpty())
+        last += int(hitLayout->preeditAreaText().length());
+    return qBound(0, position, last);
+}
+
+// --- drawing --------------------------------------------------------------------------------
+
+void EditingLayout::draw(QPainter *painter, const PaintContext &context)
+{
+    if (m_ownLayout)
+        layOutTo(context.clip.isValid() ? context.clip.bottom() : unlimited);
+    if (!m_ownLayout) {
+        QTextDocumentLayout::draw(painter, context);
+        return;
+    }
+    const QTextFrameFormat frame = document()->rootFrame()->frameFormat();
+    const QRectF page(QPointF(0, 0),
+                      QSizeF(document()->pageSize().width(), documentHeightEstimate()));
+    if (frame.background() != Qt::NoBrush)
+        painter->fillRect(context.clip.isValid() ? context.clip : page, frame.background());
+    const QRectF text = page.adjusted(frame.leftMargin(), 0, -frame.rightMargin(), 0);
+    const QRectF clip = context.clip.isValid() ? context.clip & text : text;
+    const int limit = isPaginating() ? frontierBlock().blockNumber() : INT_MAX;
+    QTextBlock block = firstBlockReaching(context.clip.isValid() ? context.clip.top() : 0);
+    for (; block.isValid() && block.blockNumber() < limit; block = block.next()) {
+        if (context.clip.isValid() && block.layout()->position().y() > context.clip.bottom())
+            break;
+        drawBlock(painter, context, block, clip);
+    }
+}
+
+void EditingLayout::drawBlock(QPainter *painter,
+                              const PaintContext &context,
+                              const QTextBlock &block,
+                              const QRectF &clip) const
+{
+    const QTextLayout *layout = block.layout();
+    const QRectF rect = blockRect(block);
+    if (context.clip.isValid()
+        && (rect.bottom() < context.clip.top() || rect.top() > context.clip.bottom()))
+        return;
+    const QTextBlockFormat format = block.blockFormat();
+    if (format.background() != Qt::NoBrush) {
+        painter->save();
+        painter->setBrushOrigin(rect.topLeft());
+        painter->fillRect(rect, format.background());
+        painter->restore();
+    }
+
+    const int start = block.position();
+    const int length = block.length();
+    QList<QTextLayout::FormatRange> selections;
+    for (const Selection &selection : context.selections) {
+        const int from = selection.cursor.selectionStart() - start;
+        const int to = selection.cursor.selectionEnd() - start;
+        if (from < length && to > 0 && to > from) {
+            selections.append({from, to - from, selection.format});
+        } else if (!selection.cursor.hasSelection()
+                   && selection.format.hasProperty(QTextFormat::FullWidthSelection)
+                   && block.contains(selection.cursor.position())) {
+            const QTextLine line = layout->lineForTextPosition(selection.cursor.position() - start);
+            QTextLayout::FormatRange range{line.textStart(), line.textLength(), selection.format};
+            if (range.start + range.length == length - 1)
+                ++range.length; // the paragraph's end too
+            selections.append(range);
+        }
+    }
+
+    const QPen pen = painter->pen();
+    painter->setPen(context.palette.color(QPalette::Text));
+    layout->draw(painter, QPointF(), selections, clip);
+    int cursor = context.cursorPosition;
+    if (cursor >= start && cursor < start + length)
+        layout->drawCursor(painter, QPointF(), cursor - start, cursorWidth());
+    else if (cursor < -1 && !layout->preeditAreaText().isEmpty())
+        layout->drawCursor(
+                painter, QPointF(), layout->preeditAreaPosition() - (cursor + 2), cursorWidth());
+    if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+        const qreal width = format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)
+                                    .value(rect.width());
+        painter->setPen(context.palette.color(QPalette::Dark));
+        const qreal y = length == 1 ? rect.center().y() : rect.bottom();
+        painter->drawLine(
+                QLineF(rect.center().x() - width / 2, y, rect.center().x() + width / 2, y));
+    }
+    painter->setPen(pen);
 }

@@ -157,12 +157,15 @@ void RichEdit::applyPageGeometry()
                                  : PageGeometry::paperSize(layout).width();
     {
         // Line width and page size are the view's, no change of the text.
+        // Each of them lays out the whole text again: only what changed is set.
         const QSignalBlocker quiet(this);
-        setLineWrapColumnOrWidth(int(std::lround(width))); // resets the page size
-        if (m_view->wrapToWindow)
-            m_document->setPageSize(QSizeF(width, -1));
-        else
-            m_document->setPageSize(PageGeometry::viewPageSize(layout));
+        const int wrapWidth = int(std::lround(width));
+        const QSizeF pageSize
+                = m_view->wrapToWindow ? QSizeF(width, -1) : PageGeometry::viewPageSize(layout);
+        if (lineWrapColumnOrWidth() != wrapWidth)
+            setLineWrapColumnOrWidth(wrapWidth); // resets the page size
+        if (m_document->pageSize() != pageSize)
+            m_document->setPageSize(pageSize);
     }
     m_view->applyingGeometry = false;
     adjustScrollBars();
@@ -351,7 +354,8 @@ void RichEdit::setWordWrapToWindow(bool toWindow)
 
 void RichEdit::reformat()
 {
-    applyPageGeometry(); // a new page size lays out the whole text
+    applyPageGeometry();
+    m_document->markContentsDirty(0, m_document->characterCount());
 }
 
 void RichEdit::hideSelection()
@@ -505,6 +509,8 @@ void RichEdit::reportCursorPosition()
 {
     if (!m_view)
         return;
+    // The cursor's paragraph may lie below what the layout has reached yet.
+    m_document->documentLayout()->blockBoundingRect(textCursor().block());
     const int page = cursorPage();
     const int line = cursorLine();
     const int column = cursorColumn();

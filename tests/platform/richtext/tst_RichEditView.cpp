@@ -138,6 +138,8 @@ private slots:
     void pageBreakStartsNewPage();
     void paginationMatchesPrintLayout();
     void typingKeepsQtLayout();
+    void editsNearTopCatchUpLater_data();
+    void editsNearTopCatchUpLater();
     void typingRepaintsWhatChanged_data();
     void typingRepaintsWhatChanged();
     void pageLayoutChangeRepaginates();
@@ -435,6 +437,60 @@ void tst_RichEditView::typingKeepsQtLayout()
     compareWithPrintPagination(*m_edit);
     QTest::qWait(100); // Qt's layout catches up when typing pauses
     compareWithFreshLayout(*m_edit);
+}
+
+void tst_RichEditView::editsNearTopCatchUpLater_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("Return") << QStringLiteral("return");
+    QTest::newRow("paste a paragraph") << QStringLiteral("paste");
+    QTest::newRow("delete a page") << QStringLiteral("delete");
+    QTest::newRow("line wraps") << QStringLiteral("wrap");
+}
+
+// An edit near the top of a long letter lays out the pages below it later, while the program
+// waits for input; once it has, every line is where a fresh layout puts it.
+void tst_RichEditView::editsNearTopCatchUpLater()
+{
+    QFETCH(QString, edit);
+    m_edit->insertText(paragraphs(400));
+    const int pages = m_edit->pageCount();
+    QVERIFY2(pages > 12, qPrintable(QString::number(pages)));
+    auto *layout = qobject_cast<EditingLayout *>(m_edit->document()->documentLayout());
+    QVERIFY(layout);
+    QVERIFY(!layout->isPaginating());
+
+    QTextCursor cursor(m_edit->document()->findBlockByNumber(2));
+    cursor.movePosition(QTextCursor::EndOfWord);
+    m_edit->setTextCursor(cursor);
+    if (edit == u"return") {
+        QTest::keyClick(m_edit, Qt::Key_Return);
+    } else if (edit == u"paste") {
+        QApplication::clipboard()->setText(paragraphs(1) + QChar(u'\n'));
+        QTest::keyClick(m_edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (edit == u"delete") {
+        cursor.setPosition(m_edit->document()->findBlockByNumber(20).position(),
+                           QTextCursor::KeepAnchor);
+        m_edit->setTextCursor(cursor);
+        QTest::keyClick(m_edit, Qt::Key_Backspace);
+    } else {
+        // More than a line's worth: the paragraph grows by a line.
+        QTest::keyClicks(m_edit,
+                         QStringLiteral(" and a few words more, enough of them to fill a whole "
+                                        "line of the page and then some"));
+    }
+    QVERIFY2(layout->isPaginating(), "the pages below were laid out at once");
+    // A point far down finds its text before the pages above it have all been laid out.
+    const QPointF farDown(300, m_edit->document()->pageSize().height() * (pages - 3));
+    const int hitWhileLaidOut = layout->hitTest(farDown, Qt::FuzzyHit);
+    QVERIFY(layout->isPaginating());
+    QTRY_VERIFY(!layout->isPaginating());
+    QCOMPARE(hitWhileLaidOut, layout->hitTest(farDown, Qt::FuzzyHit));
+    QVERIFY(m_edit->document()->lastBlock().layout()->lineCount() > 0);
+    compareWithFreshLayout(*m_edit);
+    if (QTest::currentTestFailed())
+        return;
+    compareWithPrintPagination(*m_edit);
 }
 
 void tst_RichEditView::typingRepaintsWhatChanged_data()

@@ -1,0 +1,52 @@
+#!/bin/bash
+# The whole editor window (menus, tool panels, ruler, status bar) under Xvfb with a long letter
+# opened through the demo host: real key events at a typing pace on page 1, and the CPU the
+# host process spends a key (user + system, from /proc), typing and Return.
+# Usage: bench/surface/window-bench.sh BUILD_DIR [KEYS] [DELAY_MS]
+set -u
+build="$(cd "${1:?build directory}" && pwd)"
+keys="${2:-60}"
+delay="${3:-120}"
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+work="$(mktemp -d)"
+export HOME="$work/home"
+mkdir -p "$HOME"
+source "$root/scripts/start-xvfb.sh"
+start_xvfb 1280x900x24 || exit 1
+cleanup() { kill "$host" "$xvfb" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+export QT_QPA_PLATFORM=xcb
+
+QT_QPA_PLATFORM=offscreen "$build/bench/richtext/bench_richtext" generate "$work/letters" || exit 1
+letter="$work/letters/letter-1m.rtf"
+"$build/host/corrivo-demo" --mode 2 --text "$letter" >"$work/host.log" 2>&1 &
+host=$!
+editor=""
+for _ in $(seq 1 200); do
+    editor="$(xdotool search --name 'Inkalo' 2>/dev/null | tail -1)"
+    [[ -n "$editor" ]] && break
+    sleep 0.1
+done
+[[ -n "$editor" ]] || { echo "no editor window"; cat "$work/host.log"; exit 1; }
+sleep 3 # the rest of the letter is laid out while the window waits
+xdotool windowfocus --sync "$editor"
+xdotool key --clearmodifiers ctrl+Home
+sleep 1
+
+cpu_ms() { awk -v tick="$(getconf CLK_TCK)" '{ printf "%.0f", ($14 + $15) * 1000 / tick }' "/proc/$host/stat"; }
+per_key() { # label, then the xdotool arguments that send $keys keys
+    local label="$1" before after
+    shift
+    sleep 1
+    before="$(cpu_ms)"
+    xdotool "$@"
+    sleep 1 # what the keys left to do
+    after="$(cpu_ms)"
+    awk -v l="$label" -v b="$before" -v a="$after" -v k="$keys" -v d="$delay" \
+        'BEGIN { printf "%-34s %6.2f ms CPU a key (%d keys, one every %d ms, 1 s after them)\n", l, (a - b) / k, k, d }'
+}
+echo "letter: $(du -k "$letter" | cut -f1) KB RTF, editor window 1280x900 under Xvfb, cursor on page 1"
+per_key "idle (no keys, same span)" sleep "$(awk -v k="$keys" -v d="$delay" 'BEGIN { print k * d / 1000 }')"
+per_key "typing" type --delay "$delay" "$(head -c "$keys" /dev/zero | tr '\0' 'x')"
+per_key "Return" key --delay "$delay" $(yes Return | head -n "$keys")
+per_key "Backspace" key --delay "$delay" $(yes BackSpace | head -n "$keys")
