@@ -34,7 +34,7 @@ run_tool() { # tool file
     libreoffice) soffice "-env:UserInstallation=file://$work/lo-profile" --headless --norestore \
         --convert-to "txt:Text (encoded):UTF8" --outdir "$work/out" "$file" ;;
     pandoc) pandoc -f rtf -t plain -o "$work/out/pandoc.txt" "$file" ;;
-    unrtf) unrtf --text "$file" >"$work/out/unrtf.txt" ;;
+    unrtf) (cd "$work/out" && unrtf --text "$file" >unrtf.txt) ;; # writes pictures to the cwd
     abiword) abiword --to=txt -o "$work/out/abiword.txt" "$file" ;;
     esac
 }
