@@ -167,8 +167,13 @@ ModalScript::Step ModalScript::fileDialog(const QString &path)
 
 void ModalScript::chooseFile(QFileDialog *dialog, const QString &path)
 {
+    // The name goes where a user types it: selectFile() may lose it while the folder is read.
+    auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     for (int attempt = 0; attempt < 100 && dialog->isVisible(); ++attempt) {
-        dialog->selectFile(path);
+        if (nameEdit)
+            nameEdit->setText(path);
+        else
+            dialog->selectFile(path);
         static_cast<QDialog *>(dialog)->accept(); // QFileDialog's is protected
         if (dialog->isVisible())
             QTest::qWait(30);
