@@ -180,4 +180,23 @@ QString ChoosePictureFile(QWidget *parent, const QString &folder)
     return dialog.selectedFiles().constFirst();
 }
 
+QString ChoosePdfFile(QWidget *parent,
+                      const QString &objectName,
+                      const QString &caption,
+                      const QString &suggestedName)
+{
+    QFileDialog dialog(parent, caption);
+    dialog.setObjectName(objectName);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("PDF files (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setDirectory(GetShellFolder());
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
 } // namespace EditGlob

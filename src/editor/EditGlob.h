@@ -34,6 +34,11 @@ bool MoveToTrash(const QString &path);
 // Asks for a picture file to insert (the dialog "OpenPictureDialog1"), starting in folder;
 // empty when the user cancels.
 QString ChoosePictureFile(QWidget *parent, const QString &folder);
+// Asks where to write a PDF, in the Documents folder with suggestedName; empty when cancelled.
+QString ChoosePdfFile(QWidget *parent,
+                      const QString &objectName,
+                      const QString &caption,
+                      const QString &suggestedName);
 // The path itself, or the same path differing only in case when only that one exists.
 QString ResolveCaseInsensitive(const QString &path);
 

@@ -5,7 +5,6 @@
 #include "SafeWrite.h"
 #include "ui_EnvelopeFrm.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPrinter>
 
@@ -64,18 +63,12 @@ void TEnvelopeForm::PrintCMDClick()
 
 void TEnvelopeForm::SavePdfCMDClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Save Envelope as PDF"));
-    dialog.setObjectName(QStringLiteral("SaveEnvelopeDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("PDF files (*.pdf)"));
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.setDirectory(EditGlob::GetShellFolder());
-    dialog.selectFile(QStringLiteral("envelope.pdf"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString fileName = EditGlob::ChoosePdfFile(this,
+                                                     QStringLiteral("SaveEnvelopeDialog"),
+                                                     QStringLiteral("Save Envelope as PDF"),
+                                                     QStringLiteral("envelope.pdf"));
+    if (fileName.isEmpty())
         return;
-    const QString fileName = dialog.selectedFiles().constFirst();
     SafeWrite::writeFile(
             fileName,
             EnvelopeLayout::renderPdf(envelope(), QFileInfo(fileName).completeBaseName()));

@@ -1,11 +1,10 @@
 #include "EnvelopeLayout.h"
 
+#include "PdfExport.h"
 #include "ScribletError.h"
 
-#include <QBuffer>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 
 namespace {
 
@@ -94,16 +93,8 @@ void print(QPagedPaintDevice &device, const Envelope &envelope)
 
 QByteArray renderPdf(const Envelope &envelope, const QString &title)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("Scriblet"));
-        writer.setResolution(600);
-        print(writer, envelope);
-    }
-    return buffer.data();
+    return PdfExport::renderPages(
+            title, [&envelope](QPagedPaintDevice &device) { print(device, envelope); });
 }
 
 } // namespace EnvelopeLayout

@@ -11,7 +11,7 @@
 
 namespace PdfExport {
 
-QByteArray render(const RichDocument &document, const QString &title)
+QByteArray renderPages(const QString &title, const std::function<void(QPagedPaintDevice &)> &draw)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -20,6 +20,14 @@ QByteArray render(const RichDocument &document, const QString &title)
         writer.setTitle(title);
         writer.setCreator(QStringLiteral("Scriblet"));
         writer.setResolution(600);
+        draw(writer);
+    } // the writer finishes the file when it goes
+    return buffer.data();
+}
+
+QByteArray render(const RichDocument &document, const QString &title)
+{
+    return renderPages(title, [&document](QPagedPaintDevice &device) {
         RichPrinter engine;
         engine.PrintHeader = [](QPainter &canvas, const QRect &band, int page) {
             PageNumberBand::DrawBand(canvas, band, page, PageNumberBand::Band::Header);
@@ -27,9 +35,8 @@ QByteArray render(const RichDocument &document, const QString &title)
         engine.PrintFooter = [](QPainter &canvas, const QRect &band, int page) {
             PageNumberBand::DrawBand(canvas, band, page, PageNumberBand::Band::Footer);
         };
-        engine.print(document, writer);
-    } // the writer finishes the file when it goes
-    return buffer.data();
+        engine.print(document, device);
+    });
 }
 
 void writeFile(const RichDocument &document, const QString &fileName)

@@ -2,6 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+
+class QPagedPaintDevice;
 
 class RichDocument;
 
@@ -9,6 +12,8 @@ class RichDocument;
 // included, the fonts embedded, the title set.
 namespace PdfExport {
 
+// The PDF bytes of what draw puts on the writer's pages (600 dpi), with the title set.
+QByteArray renderPages(const QString &title, const std::function<void(QPagedPaintDevice &)> &draw);
 // The PDF bytes of the whole document.
 QByteArray render(const RichDocument &document, const QString &title);
 // Writes the PDF file, titled with the file's base name. Throws ScribletError naming the file.
