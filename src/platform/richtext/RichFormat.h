@@ -20,6 +20,13 @@ enum Property {
     BorderWidthTwips,
     BorderColor, // QColor
     BorderSpacingTwips,
+    // Block format: the paragraph Qt keeps before a table that starts a document; it takes no
+    // room and is not written.
+    BlockBeforeTable, // bool
+    // Table cell format: the height of the cell's row, twips (> 0 at least, < 0 exactly).
+    RowHeightTwips,
+    // Table format: where the first cell's left edge stands from the margin, twips (\trleft).
+    TableLeftTwips,
 };
 
 enum BorderSide { BorderTop = 1, BorderBottom = 2, BorderLeft = 4, BorderRight = 8 };

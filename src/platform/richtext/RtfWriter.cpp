@@ -59,11 +59,17 @@ public:
 
 private:
     void collectFormats(const QTextDocument &document);
+    void collectCellColors(const QTextTableCellFormat &cell);
     int fontIndex(const QString &family);
     int colorIndex(const QColor &color);
     void writeHeader();
     void writeFrame(const QTextFrame *frame, bool inTable);
     void writeTable(const QTextTable *table);
+    void writeRowDefinition(const QTextTable *table, int row);
+    void writeCellBorder(const char *side,
+                         double width,
+                         QTextFrameFormat::BorderStyle style,
+                         const QBrush &brush);
     void writeBlock(const QTextBlock &block, bool inTable, bool lastInCell);
     void writeParagraphFormat(const QTextBlock &block, bool inTable);
     void writeCharFormat(const QTextCharFormat &format);
@@ -142,10 +148,22 @@ void Writer::collectFormats(const QTextDocument &document)
                 colorIndex(charFormat.foreground().color());
             if (charFormat.hasProperty(QTextFormat::BackgroundBrush))
                 colorIndex(charFormat.background().color());
+            if (charFormat.isTableCellFormat())
+                collectCellColors(charFormat.toTableCellFormat());
         } else if (format.isBlockFormat() && format.hasProperty(RichFormat::BorderColor)) {
             colorIndex(format.property(RichFormat::BorderColor).value<QColor>());
         }
     }
+}
+
+void Writer::collectCellColors(const QTextTableCellFormat &cell)
+{
+    for (const QBrush &brush : {cell.topBorderBrush(),
+                                cell.leftBorderBrush(),
+                                cell.bottomBorderBrush(),
+                                cell.rightBorderBrush()})
+        if (brush.style() != Qt::NoBrush && brush.color() != Qt::black)
+            colorIndex(brush.color());
 }
 
 void Writer::writeHeader()
@@ -210,31 +228,113 @@ void Writer::writeFrame(const QTextFrame *frame, bool inTable)
                 writeTable(table);
             else
                 writeFrame(child, inTable); // nested tables and frames keep their text
-        } else {
+        } else if (!it.currentBlock().blockFormat().boolProperty(RichFormat::BlockBeforeTable)
+                   || it.currentBlock().length() > 1) {
             writeBlock(it.currentBlock(), inTable, false);
         }
     }
 }
 
-void Writer::writeTable(const QTextTable *table)
+// The cell's border on one side as \brdr words; nothing for a side without a line.
+void Writer::writeCellBorder(const char *side,
+                             double width,
+                             QTextFrameFormat::BorderStyle style,
+                             const QBrush &brush)
+{
+    if (width <= 0 || style == QTextFrameFormat::BorderStyle_None)
+        return;
+    word(side);
+    switch (style) {
+    case QTextFrameFormat::BorderStyle_Double:
+        word("brdrdb");
+        break;
+    case QTextFrameFormat::BorderStyle_Dotted:
+        word("brdrdot");
+        break;
+    case QTextFrameFormat::BorderStyle_Dashed:
+        word("brdrdash");
+        break;
+    default:
+        word("brdrs");
+        break;
+    }
+    word("brdrw", qBound(1, pixelsToTwips(width), 1000));
+    if (brush.style() != Qt::NoBrush && brush.color() != Qt::black)
+        word("brdrcf", colorIndex(brush.color()));
+}
+
+// \trowd and the cell definitions of one row.
+void Writer::writeRowDefinition(const QTextTable *table, int row)
 {
     const QTextTableFormat format = table->format();
     const QList<QTextLength> constraints = format.columnWidthConstraints();
     const PageLayout &layout = m_document.pageLayout();
     const int textWidth = qMax(1440, layout.paperWidth - layout.leftMargin - layout.rightMargin);
-    for (int row = 0; row < table->rows(); ++row) {
-        word("trowd");
-        word("trgaph", 108);
-        int right = 0;
-        for (int column = 0; column < table->columns(); ++column) {
-            int width = textWidth / table->columns();
-            if (column < constraints.size()
-                && constraints[column].type() == QTextLength::FixedLength)
-                width = pixelsToTwips(constraints[column].rawValue());
-            right += qMax(1, width);
-            word("cellx", right);
+    const QTextTableCellFormat first = table->cellAt(row, 0).format().toTableCellFormat();
+    word("trowd");
+    const int gap = pixelsToTwips(first.leftPadding());
+    if (gap > 0)
+        word("trgaph", gap);
+    const int left = format.hasProperty(RichFormat::TableLeftTwips)
+                             ? format.intProperty(RichFormat::TableLeftTwips)
+                             : pixelsToTwips(format.leftMargin());
+    if (left)
+        word("trleft", left);
+    if (format.alignment() & Qt::AlignHCenter)
+        word("trqc");
+    else if (format.alignment() & Qt::AlignRight)
+        word("trqr");
+    if (first.hasProperty(RichFormat::RowHeightTwips))
+        word("trrh", first.intProperty(RichFormat::RowHeightTwips));
+    // Paddings for the whole row, in twips (unit 3).
+    const std::pair<const char *, double> paddings[] = {{"trpaddl", first.leftPadding()},
+                                                        {"trpaddr", first.rightPadding()},
+                                                        {"trpaddt", first.topPadding()},
+                                                        {"trpaddb", first.bottomPadding()}};
+    for (const auto &[name, pixels] : paddings) {
+        if (pixels <= 0)
+            continue;
+        word(name, pixelsToTwips(pixels));
+        word((QByteArray("trpaddf") + name[6]).constData(), 3);
+    }
+    int right = left;
+    for (int column = 0; column < table->columns(); ++column) {
+        const QTextTableCellFormat cell = table->cellAt(row, column).format().toTableCellFormat();
+        if (cell.verticalAlignment() == QTextCharFormat::AlignMiddle)
+            word("clvertalc");
+        else if (cell.verticalAlignment() == QTextCharFormat::AlignBottom)
+            word("clvertalb");
+        if (!cell.hasProperty(QTextFormat::TableCellTopBorder) && format.border() > 0
+            && format.borderStyle() != QTextFrameFormat::BorderStyle_None) {
+            // A table framed as a whole (HTML): every cell gets the table's line.
+            for (const char *side : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr"})
+                writeCellBorder(side,
+                                format.border(),
+                                QTextFrameFormat::BorderStyle_Solid,
+                                format.borderBrush());
         }
-        m_out.append('\n');
+        writeCellBorder("clbrdrt", cell.topBorder(), cell.topBorderStyle(), cell.topBorderBrush());
+        writeCellBorder(
+                "clbrdrl", cell.leftBorder(), cell.leftBorderStyle(), cell.leftBorderBrush());
+        writeCellBorder(
+                "clbrdrb", cell.bottomBorder(), cell.bottomBorderStyle(), cell.bottomBorderBrush());
+        writeCellBorder(
+                "clbrdrr", cell.rightBorder(), cell.rightBorderStyle(), cell.rightBorderBrush());
+        if (cell.hasProperty(QTextFormat::BackgroundBrush))
+            word("clcbpat", colorIndex(cell.background().color()));
+        int width = textWidth / table->columns();
+        if (column < constraints.size() && constraints[column].type() == QTextLength::FixedLength)
+            width = pixelsToTwips(constraints[column].rawValue());
+        right += qMax(1, width);
+        word("cellx", right);
+    }
+    m_out.append('\n');
+}
+
+void Writer::writeTable(const QTextTable *table)
+{
+    for (int row = 0; row < table->rows(); ++row) {
+        writeRowDefinition(table, row);
         for (int column = 0; column < table->columns(); ++column) {
             const QTextTableCell cell = table->cellAt(row, column);
             if (cell.row() != row || cell.column() != column) {

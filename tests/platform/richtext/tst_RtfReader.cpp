@@ -32,6 +32,7 @@ private slots:
     void hostileInputEndsQuickly_data();
     void hostileInputEndsQuickly();
     void wideRowsKeepTheirText();
+    void leadingTableTakesNoRoom();
     void tabStopsCountFromTheMargin_data();
     void tabStopsCountFromTheMargin();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
@@ -71,6 +72,11 @@ void tst_RtfReader::fixtures_data()
     QTest::newRow("unknown words skipped")
             << QByteArray(R"({\rtf1 The \foo quick \bar12 brown{\*\baz hidden} fox})")
             << u"paragraphs.0.text=The quick brown fox"_qs;
+    QTest::newRow("ignorable destination skipped")
+            << QByteArray(R"({\rtf1 a{\*\unknown hidden}b})") << u"paragraphs.0.text=ab"_qs;
+    QTest::newRow("star inside a group ignored")
+            << QByteArray(R"({\rtf1 a{\b b\*\unknown c}d})")
+            << u"paragraphs.0.text=abcd|paragraphs.0.runs.1.text=bc"_qs;
     QTest::newRow("escapes")
             << QByteArray(R"({\rtf1 \{a\} \\ \~\-\_\emdash\endash\lquote\rquote})")
             << u"paragraphs.0.text={a} \\ \u00A0\u00AD\u2011\u2014\u2013\u2018\u2019"_qs;
@@ -270,6 +276,43 @@ void tst_RtfReader::fixtures_data()
     QTest::newRow("intbl after text") << QByteArray(R"({\rtf1 cell 1\intbl\cell cell 2\cell\row})")
                                       << u"paragraphs.1.text=cell 1|paragraphs.1.cell=[0,0]|"
                                          u"paragraphs.2.cell=[0,1]"_qs;
+    const QByteArray colours = R"({\colortbl;\red255\green0\blue0;\red0\green255\blue0;})";
+    QTest::newRow("cell frame, fill, alignment and row")
+            << "{\\rtf1" + colours
+                       + R"(\trowd\trgaph70\trleft-70\trqc\trrh400)"
+                         R"(\clbrdrt\brdrs\brdrw15\brdrcf1\clbrdrb\brdrdb\brdrw10\clvertalc\clcbpat2)"
+                         R"(\cellx3000\clpadt200\clpadl40\clvertalb\cellx6000)"
+                         R"(\pard\intbl A\cell B\cell\row})"
+            << u"paragraphs.0.beforeTable=true|paragraphs.0.text=|"
+               u"paragraphs.1.cellFormat.top=solid 15 #ff0000|"
+               u"paragraphs.1.cellFormat.bottom=double 10 #000000|"
+               u"paragraphs.1.cellFormat.left=none|paragraphs.1.cellFormat.valign=middle|"
+               u"paragraphs.1.cellFormat.background=#00ff00|"
+               u"paragraphs.1.cellFormat.padding=[0,70,0,70]|"
+               u"paragraphs.1.cellFormat.rowHeight=400|"
+               u"paragraphs.1.cellFormat.tableAlignment=center|"
+               u"paragraphs.1.cellFormat.tableLeft=-70|"
+               u"paragraphs.2.cellFormat.top=none|paragraphs.2.cellFormat.valign=bottom|"
+               u"paragraphs.2.cellFormat.padding=[40,200,0,70]"_qs;
+    QTest::newRow("borderless table has no lines")
+            << QByteArray(R"({\rtf1\trowd\cellx2000\pard\intbl Logo\cell\row})")
+            << u"paragraphs.1.cellFormat.top=none|paragraphs.1.cellFormat.left=none|"
+               u"paragraphs.1.cellFormat.padding=[0,0,0,0]"_qs;
+    QTest::newRow("row borders outside and between cells")
+            << QByteArray(R"({\rtf1\trowd\trbrdrt\brdrs\brdrw20\trbrdrl\brdrs\trbrdrv\brdrdot)"
+                          R"(\cellx2000\clbrdrt\brdrnone\cellx4000\pard\intbl a\cell b\cell\row})")
+            << u"paragraphs.1.cellFormat.top=solid 20 #000000|"
+               u"paragraphs.1.cellFormat.left=solid 10 #000000|"
+               u"paragraphs.1.cellFormat.right=dotted 10 #000000|"
+               u"paragraphs.2.cellFormat.top=none|paragraphs.2.cellFormat.left=dotted 10 #000000|"
+               u"paragraphs.2.cellFormat.right=none"_qs;
+    QTest::newRow("paragraph border after a cell border")
+            << QByteArray(R"({\rtf1\trowd\clbrdrb\brdrs\cellx2000\pard\intbl a\cell\row)"
+                          R"(\pard\brdrb\brdrs\brdrw30 b\par})")
+            << u"paragraphs.1.cellFormat.bottom=solid 10 #000000|paragraphs.2.text=b"_qs;
+    QTest::newRow("table after text keeps the paragraph before it")
+            << QByteArray(R"({\rtf1 Dear\par\trowd\cellx2000\pard\intbl a\cell\row})")
+            << u"paragraphs.0.text=Dear|paragraphs.0.beforeTable=<none>|paragraphs.1.text=a"_qs;
     QTest::newRow("page break in cell ignored")
             << QByteArray(R"({\rtf1\trowd\cellx2000\pard\intbl a\page b\cell\row})")
             << u"paragraphs.1.text=ab"_qs;
@@ -514,6 +557,20 @@ void tst_RtfReader::tabStopsCountFromTheMargin()
     QFETCH(QByteArray, rtf);
     QFETCH(int, expectedTwips);
     QCOMPARE(twipsFromMarginAfter(rtf, u'\t'), expectedTwips);
+}
+
+// Qt keeps a paragraph before a table; one that RTF did not have takes no room on the page.
+void tst_RtfReader::leadingTableTakesNoRoom()
+{
+    RichDocument document;
+    RtfReader::read(R"({\rtf1\trowd\clbrdrb\brdrs\cellx2000\pard\intbl Logo\cell\row})", document);
+    document.setTextWidth(600);
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    QCOMPARE(layout->blockBoundingRect(document.firstBlock()).height(), 0.0);
+    QTextTable *table = QTextCursor(document.firstBlock().next()).currentTable();
+    QVERIFY(table);
+    QVERIFY2(layout->frameBoundingRect(table).top() <= document.documentMargin() + 0.5,
+             qPrintable(QString::number(layout->frameBoundingRect(table).top())));
 }
 
 QTEST_MAIN(tst_RtfReader)

@@ -28,6 +28,8 @@ private slots:
     void textRoundTrip();
     void tabStopsStayOnTheMargin_data();
     void tabStopsStayOnTheMargin();
+    void keepsWhatItRead_data();
+    void keepsWhatItRead();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 };
 
@@ -309,6 +311,52 @@ void tst_RtfWriter::tabStopsStayOnTheMargin()
     QCOMPARE(second.firstBlock().blockFormat().tabPositions(),
              first.firstBlock().blockFormat().tabPositions());
     QCOMPARE(RtfWriter::write(second), written);
+}
+
+void tst_RtfWriter::keepsWhatItRead_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QByteArrayList>("written");    // each in the written RTF
+    QTest::addColumn<QByteArrayList>("notWritten"); // none of these
+
+    QTest::newRow("cell frame, fill and alignment")
+            << QByteArray(R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green255\blue0;})"
+                          R"(\trowd\trgaph70\trleft-70\trqr\trrh-400\clbrdrt\brdrs\brdrw15\brdrcf1)"
+                          R"(\clbrdrb\brdrdb\brdrw10\clvertalc\clcbpat2\cellx3000\cellx6000)"
+                          R"(\pard\intbl A\cell B\cell\row})")
+            << QByteArrayList{"\\trgaph70",
+                              "\\trleft-70",
+                              "\\trqr",
+                              "\\trrh-400",
+                              "\\clbrdrt\\brdrs\\brdrw15\\brdrcf",
+                              "\\clbrdrb\\brdrdb\\brdrw10",
+                              "\\clvertalc",
+                              "\\clcbpat",
+                              "\\cellx3000\\cellx6000"}
+            << QByteArrayList{"\\par\n\\trowd", "\\clbrdrl", "\\clbrdrr"};
+    QTest::newRow("borderless table without gap")
+            << QByteArray(R"({\rtf1\trowd\cellx2000\pard\intbl Logo\cell\row\pard Text\par})")
+            << QByteArrayList{"\\trowd\\cellx2000"}
+            << QByteArrayList{"\\trgaph", "\\clbrdr", "\\par\n\\trowd"};
+}
+
+// What was read is written so that it reads back the same, and in the words other word
+// processors take it from.
+void tst_RtfWriter::keepsWhatItRead()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QByteArrayList, written);
+    QFETCH(QByteArrayList, notWritten);
+    RichDocument first;
+    RtfReader::read(rtf, first);
+    const QByteArray out = RtfWriter::write(first);
+    for (const QByteArray &part : written)
+        QVERIFY2(out.contains(part), qPrintable(part + " missing in:\n" + out));
+    for (const QByteArray &part : notWritten)
+        QVERIFY2(!out.contains(part), qPrintable(part + " found in:\n" + out));
+    RichDocument second;
+    RtfReader::read(out, second);
+    QCOMPARE(dumpText(second), dumpText(first));
 }
 
 QTEST_MAIN(tst_RtfWriter)
