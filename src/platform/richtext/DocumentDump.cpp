@@ -32,7 +32,9 @@ QJsonObject pageJson(const PageLayout &layout)
                        {u"top"_qs, layout.topMargin},
                        {u"bottom"_qs, layout.bottomMargin},
                        {u"header"_qs, layout.headerDistance},
-                       {u"footer"_qs, layout.footerDistance}};
+                       {u"footer"_qs, layout.footerDistance},
+                       {u"titlePage"_qs, layout.titlePage},
+                       {u"facingPages"_qs, layout.facingPages}};
 }
 
 QJsonObject runJson(const QTextFragment &fragment, const RichDocument &document)

@@ -544,7 +544,7 @@ void RichEdit::paintEvent(QPaintEvent *event)
             painter.save();
             painter.translate(shown.topLeft());
             painter.scale(z, z);
-            PageGeometry::drawHeaderFooter(painter, *m_document, page);
+            PageGeometry::drawHeaderFooter(painter, *m_document, page, laidOut + 1);
             painter.restore();
         }
     }

@@ -49,6 +49,7 @@ QAbstractTextDocumentLayout::Selection selectionOf(QTextDocument &document, int 
 
 PrintedPages::PrintedPages(const RichDocument &document)
     : m_document(document.clone())
+    , m_source(&document)
     , m_layout(document.pageLayout())
 {
     PageGeometry::preparePrintLayout(*m_document, m_layout);
@@ -86,6 +87,12 @@ void RichPrinter::drawPage(QPainter &painter,
     if (options.paragraphBorders)
         PageGeometry::drawParagraphBorders(painter, document, clip);
     painter.restore();
+    if (const RichDocument *source = pages.source()) {
+        painter.save();
+        painter.scale(scale, scale);
+        PageGeometry::drawHeaderFooter(painter, *source, index, pages.pageCount());
+        painter.restore();
+    }
 
     const Bands bands = bandsOf(pages.pageLayout(), scale);
     painter.save();

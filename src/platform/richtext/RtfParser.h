@@ -104,6 +104,8 @@ enum class Word {
     ts,
     sbasedon,
     sbknone,
+    titlepg,
+    facingp,
     sbkcol,
     // font and colour tables
     f,
@@ -457,6 +459,7 @@ private:
     void applyStyle(int number, bool charactersOnly);
     const std::vector<StyleWord> &styleWords(int number);
     void applyPageLayout();
+    void startHeaderFooter(Word word);
 
     QByteArrayView m_input;
     RtfTokenizer m_tokens;
@@ -530,6 +533,8 @@ private:
     int m_docLayout[8] = {12240, 15840, 1800, 1800, 1440, 1440, 720, 720};
     int m_sectLayout[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     bool m_pastFirstSection = false;
+    bool m_titlePage = false;
+    bool m_facingPages = false;
 };
 
 } // namespace RtfParsing

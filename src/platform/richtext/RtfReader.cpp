@@ -856,28 +856,7 @@ bool Parser::handleDestination(Word word, int param)
     case Word::footerl:
     case Word::footerr:
     case Word::footerf: {
-        if (s.dest != Dest::Normal || m_outputs.size() > 1) {
-            s.dest = Dest::Skip;
-            return true;
-        }
-        flushText();
-        static const char *names[] = {"header",
-                                      "headerl",
-                                      "headerr",
-                                      "headerf",
-                                      "footer",
-                                      "footerl",
-                                      "footerr",
-                                      "footerf"};
-        const int index = int(word) - int(Word::header);
-        RichDocument *target = m_document.createHeaderFooter(QLatin1String(names[index]));
-        Output output;
-        output.document = target;
-        output.cursor = QTextCursor(target);
-        output.cursor.beginEditBlock();
-        output.depth = depth();
-        m_outputs.push_back(output);
-        s.para = ParaProps();
+        startHeaderFooter(word);
         return true;
     }
     case Word::shppict:
@@ -1053,6 +1032,13 @@ void Parser::handleParaWord(Word word, bool hasParam, int param)
         // A new section starts on a new page unless its \sbknone or \sbkcol says otherwise.
         if (!out().table)
             out().pendingPageBreak = true;
+        return;
+    case Word::titlepg:
+        if (!m_pastFirstSection)
+            m_titlePage = !hasParam || param != 0;
+        return;
+    case Word::facingp:
+        m_facingPages = !hasParam || param != 0;
         return;
     case Word::sbknone:
     case Word::sbkcol:

@@ -1,5 +1,7 @@
 #include "RtfParser.h"
 
+#include "PageFields.h"
+
 #include <QRegularExpression>
 
 namespace RtfParsing {
@@ -40,7 +42,8 @@ void Parser::parseFieldInstruction(FieldRecord &field)
     const QString instruction = field.instruction.trimmed();
     const qsizetype space = instruction.indexOf(QRegularExpression(QStringLiteral("\\s")));
     field.name = (space < 0 ? instruction : instruction.left(space)).toUpper();
-    if (field.name == u"DATE" || field.name == u"TIME") {
+    // Dates and times show the moment they are opened; page numbers the page they are on.
+    if (field.name == u"DATE" || field.name == u"TIME" || PageFields::isPageField(field.name)) {
         field.live = true;
         return;
     }

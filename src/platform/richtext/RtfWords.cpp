@@ -17,7 +17,7 @@ const std::unordered_map<std::string_view, Word> &wordTable()
         W(ansi), W(mac), W(pc), W(pca), W(ansicpg), W(deff), W(uc), W(u), W(bin), W(paperw);
         W(paperh), W(margl), W(margr), W(margt), W(margb), W(headery), W(footery), W(pgwsxn);
         W(pghsxn), W(marglsxn), W(margrsxn), W(margtsxn), W(margbsxn), W(sect), W(sectd);
-        W(sbknone), W(sbkcol), W(s), W(cs), W(ds), W(ts), W(sbasedon);
+        W(sbknone), W(titlepg), W(facingp), W(sbkcol), W(s), W(cs), W(ds), W(ts), W(sbasedon);
         W(f), W(fcharset), W(cpg), W(red), W(green), W(blue);
         W(plain), W(b), W(i), W(ul), W(ulnone), W(strike), W(sub), W(super), W(nosupersub);
         W(up), W(dn), W(fs), W(cf), W(cb), W(highlight), W(v);

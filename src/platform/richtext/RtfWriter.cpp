@@ -194,9 +194,13 @@ void Writer::writeHeader()
         word("footery", layout.footerDistance);
     };
     pageWords(false);
+    if (layout.facingPages)
+        word("facingp");
     m_out.append('\n');
     word("sectd");
     pageWords(true);
+    if (layout.titlePage)
+        word("titlepg");
     m_out.append('\n');
 }
 
@@ -529,6 +533,15 @@ void Writer::writeFragment(const QTextFragment &fragment)
         const QString text = fragment.text();
         for (qsizetype i = 0; i < text.size(); ++i)
             writeImage(format.toImageFormat());
+    } else if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript
+               || format.verticalAlignment() == QTextCharFormat::AlignSubScript) {
+        // In a group of its own: some readers keep the raised text raised past \plain.
+        m_out.append('{');
+        m_haveCharFormat = false;
+        writeCharFormat(format);
+        writeText(fragment.text());
+        m_out.append('}');
+        m_haveCharFormat = false;
     } else {
         writeCharFormat(format);
         writeText(fragment.text());

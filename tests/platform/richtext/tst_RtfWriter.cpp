@@ -338,6 +338,23 @@ void tst_RtfWriter::keepsWhatItRead_data()
             << QByteArray(R"({\rtf1\trowd\cellx2000\pard\intbl Logo\cell\row\pard Text\par})")
             << QByteArrayList{"\\trowd\\cellx2000"}
             << QByteArrayList{"\\trgaph", "\\clbrdr", "\\par\n\\trowd"};
+
+    QTest::newRow("first-page and left/right headers")
+            << QByteArray(R"({\rtf1\facingp\titlepg{\headerf\pard Letterhead\par})"
+                          R"({\headerl\pard Left\par}{\headerr\pard Right\par}Body\par})")
+            << QByteArrayList{"\\facingp", "\\titlepg", "{\\headerf ", "{\\headerl ", "{\\headerr "}
+            << QByteArrayList{};
+    QTest::newRow("page number fields")
+            << QByteArray(
+                       R"({\rtf1{\footer\pard Seite {\field{\*\fldinst PAGE}{\fldrslt 1}} von )"
+                       R"({\field{\*\fldinst NUMPAGES \\* MERGEFORMAT}{\fldrslt 3}}\par}Body\par})")
+            << QByteArrayList{"{\\field{\\*\\fldinst PAGE}{\\fldrslt ",
+                              "{\\field{\\*\\fldinst NUMPAGES \\\\* MERGEFORMAT}{\\fldrslt "}
+            << QByteArrayList{};
+    QTest::newRow("raised and lowered text in groups")
+            << QByteArray(R"({\rtf1 E{\super 2} and H{\sub 2}O after\par})")
+            << QByteArrayList{"{\\plain\\f0\\fs24\\super 2}", "{\\plain\\f0\\fs24\\sub 2}"}
+            << QByteArrayList{};
 }
 
 // What was read is written so that it reads back the same, and in the words other word
