@@ -72,6 +72,10 @@ QJsonObject runJson(const QTextFragment &fragment, const RichDocument &document)
         run.insert(u"underline"_qs, true);
     if (format.fontStrikeOut())
         run.insert(u"strike"_qs, true);
+    if (format.fontCapitalization() == QFont::AllUppercase)
+        run.insert(u"caps"_qs, u"all"_qs);
+    else if (format.fontCapitalization() == QFont::SmallCaps)
+        run.insert(u"caps"_qs, u"small"_qs);
     if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         run.insert(u"vertical"_qs, u"super"_qs);
     else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
@@ -82,6 +86,8 @@ QJsonObject runJson(const QTextFragment &fragment, const RichDocument &document)
         run.insert(u"bookmarks"_qs, QJsonArray::fromStringList(format.anchorNames()));
     if (format.hasProperty(RichFormat::FieldName))
         run.insert(u"field"_qs, format.stringProperty(RichFormat::FieldName));
+    if (format.boolProperty(RichFormat::FieldLocked))
+        run.insert(u"locked"_qs, true);
     return run;
 }
 

@@ -10,6 +10,8 @@ enum Property {
     FieldName = QTextFormat::UserProperty + 1, // QString: "DATE", "TIME", ...
     FieldId,                                   // int, unique per field, keeps runs apart
     FieldInstruction,                          // QString: the whole instruction
+    FieldLocked,                               // bool: \fldlock, the result is never updated
+    FieldKeepsResult, // bool: shows the result it was read with (locked, or not computed here)
     // Image format of a picture.
     PictureWidthTwips,  // int: shown width, 0 with height 0 = natural size
     PictureHeightTwips, // int

@@ -45,6 +45,7 @@ enum class Word {
     pict,
     field,
     fldinst,
+    fldlock,
     fldrslt,
     header,
     headerl,
@@ -131,6 +132,8 @@ enum class Word {
     cb,
     highlight,
     v,
+    caps,
+    scaps,
     // paragraphs
     pard,
     par,
@@ -251,6 +254,8 @@ struct CharProps
     bool underline = false;
     bool strike = false;
     bool hidden = false;
+    bool caps = false;
+    bool smallCaps = false;
     signed char vertical = 0; // 1 superscript, -1 subscript
 
     bool operator==(const CharProps &) const = default;
@@ -301,7 +306,9 @@ struct FieldRecord
     QString href;
     int depth = 0;
     int id = 0;
-    bool live = false;
+    bool live = false;   // computed here: date, time, page numbers
+    bool kept = false;   // another field: its result is shown as it came
+    bool locked = false; // \fldlock
     bool parsed = false;
     bool resultHasText = false;
     bool inInstruction = false; // a field inside another field's instruction

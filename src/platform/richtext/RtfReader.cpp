@@ -360,6 +360,10 @@ QTextCharFormat Parser::buildFormat(const CharProps &props) const
         format.setFontUnderline(true);
     if (props.strike)
         format.setFontStrikeOut(true);
+    if (props.caps)
+        format.setFontCapitalization(QFont::AllUppercase);
+    else if (props.smallCaps)
+        format.setFontCapitalization(QFont::SmallCaps);
     if (props.vertical > 0)
         format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (props.vertical < 0)
@@ -370,11 +374,15 @@ QTextCharFormat Parser::buildFormat(const CharProps &props) const
             format.setAnchor(true);
             format.setAnchorHref(field.href);
         }
-        if (field.live) {
+        if (field.live || field.kept) {
             format.setProperty(RichFormat::FieldName, field.name);
             format.setProperty(RichFormat::FieldId, field.id);
             format.setProperty(RichFormat::FieldInstruction, field.instruction.trimmed());
         }
+        if (field.kept || field.locked)
+            format.setProperty(RichFormat::FieldKeepsResult, true);
+        if (field.locked)
+            format.setProperty(RichFormat::FieldLocked, true);
     }
     return format;
 }
@@ -844,7 +852,8 @@ bool Parser::handleDestination(Word word, int param)
         flushText();
         s.dest = Dest::Normal;
         parseFieldInstruction(field);
-        if (!field.href.isEmpty() || field.live)
+        // A kept field inside another's result (a page reference in a link) stays plain text.
+        if (!field.href.isEmpty() || field.live || (field.kept && s.chars.field < 0))
             s.chars.field = index;
         return true;
     }
@@ -886,6 +895,10 @@ bool Parser::handleDestination(Word word, int param)
         return true;
     case Word::ud:
         return true;
+    case Word::fldlock:
+        if (!m_fieldStack.empty() && s.dest == Dest::Normal)
+            m_fields[size_t(m_fieldStack.back())].locked = true;
+        return true;
     default:
         return false;
     }
@@ -923,6 +936,12 @@ void Parser::handleCharWord(Word word, bool hasParam, int param)
         return;
     case Word::v:
         c.hidden = on;
+        return;
+    case Word::caps:
+        c.caps = on;
+        return;
+    case Word::scaps:
+        c.smallCaps = on;
         return;
     case Word::super:
         c.vertical = 1;

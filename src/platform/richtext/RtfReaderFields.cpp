@@ -47,8 +47,11 @@ void Parser::parseFieldInstruction(FieldRecord &field)
         field.live = true;
         return;
     }
-    if (field.name != u"HYPERLINK")
+    if (field.name != u"HYPERLINK") {
+        // Nothing computes it here: its result shows as it came and its instruction is kept.
+        field.kept = !field.name.isEmpty();
         return;
+    }
     static const QRegularExpression argument(
             QStringLiteral("(\\\\[a-zA-Z])|\"((?:[^\"\\\\]|\\\\.)*)\"|(\\S+)"));
     QString target;

@@ -9,7 +9,7 @@ const std::unordered_map<std::string_view, Word> &wordTable()
     static const std::unordered_map<std::string_view, Word> table = [] {
         std::unordered_map<std::string_view, Word> t;
 #define W(name) t.emplace(#name, Word::name)
-        W(fonttbl), W(colortbl), W(stylesheet), W(info), W(pict), W(field), W(fldinst);
+        W(fonttbl), W(colortbl), W(stylesheet), W(info), W(pict), W(field), W(fldinst), W(fldlock);
         W(fldrslt), W(header), W(headerl), W(headerr), W(headerf), W(footer), W(footerl);
         W(footerr), W(footerf), W(footnote), W(shppict), W(nonshppict), W(shp), W(shpinst);
         W(shprslt), W(shptxt), W(bkmkstart), W(bkmkend), W(upr), W(ud), W(pn), W(pntxta);
@@ -20,7 +20,7 @@ const std::unordered_map<std::string_view, Word> &wordTable()
         W(sbknone), W(titlepg), W(facingp), W(sbkcol), W(s), W(cs), W(ds), W(ts), W(sbasedon);
         W(f), W(fcharset), W(cpg), W(red), W(green), W(blue);
         W(plain), W(b), W(i), W(ul), W(ulnone), W(strike), W(sub), W(super), W(nosupersub);
-        W(up), W(dn), W(fs), W(cf), W(cb), W(highlight), W(v);
+        W(up), W(dn), W(fs), W(cf), W(cb), W(highlight), W(v), W(caps), W(scaps);
         W(pard), W(par), W(line), W(tab), W(page), W(ql), W(qc), W(qr), W(qj), W(li), W(ri);
         W(fi), W(sb), W(sa), W(sl), W(slmult), W(tx), W(tqr), W(tqc), W(tqdec), W(intbl);
         W(itap), W(pagebb), W(brdrt), W(brdrb), W(brdrl), W(brdrr), W(box), W(brdrw);
@@ -148,6 +148,8 @@ bool isFormattingWord(Word word)
     case Word::cb:
     case Word::highlight:
     case Word::v:
+    case Word::caps:
+    case Word::scaps:
     case Word::ql:
     case Word::qc:
     case Word::qr:

@@ -452,6 +452,10 @@ void Writer::writeCharFormat(const QTextCharFormat &format)
         word("ul");
     if (format.fontStrikeOut())
         word("strike");
+    if (format.fontCapitalization() == QFont::AllUppercase)
+        word("caps");
+    else if (format.fontCapitalization() == QFont::SmallCaps)
+        word("scaps");
     if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         word("super");
     else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
@@ -473,7 +477,9 @@ void Writer::openGroup(const QTextCharFormat &format)
         QString instruction = format.stringProperty(RichFormat::FieldInstruction);
         if (instruction.isEmpty())
             instruction = format.stringProperty(RichFormat::FieldName);
-        m_out.append("{\\field{\\*\\fldinst ");
+        m_out.append(format.boolProperty(RichFormat::FieldLocked)
+                             ? "{\\field\\fldlock{\\*\\fldinst "
+                             : "{\\field{\\*\\fldinst ");
         writeText(instruction);
         m_out.append("}{\\fldrslt ");
     } else if (format.isAnchor() && !format.anchorHref().isEmpty()) {

@@ -57,7 +57,10 @@ void tst_PrintedPages::eachPageHasItsHeaderAndNumber_data()
     QTest::addColumn<int>("page");
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("notShown");
-    QTest::newRow("first") << 1 << QStringList{u"LETTERHEAD FIRST"_qs, u"Seite 1 von 2"_qs}
+    QTest::newRow("first") << 1
+                           << QStringList{u"LETTERHEAD FIRST"_qs,
+                                          u"Seite 1 von 2"_qs,
+                                          u"Dated 01.02.2003, CAPITAL WORDS."_qs}
                            << QStringList{u"Continuation header"_qs};
     QTest::newRow("second") << 2
                             << QStringList{u"Continuation header"_qs,

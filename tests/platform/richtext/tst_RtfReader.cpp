@@ -28,6 +28,8 @@ private slots:
     void pictures_data();
     void pictures();
     void dateAndTimeFieldsStayLive();
+    void datePictures_data();
+    void datePictures();
     void headerAndFooterAreKept();
     void hostileInputEndsQuickly_data();
     void hostileInputEndsQuickly();
@@ -258,7 +260,16 @@ void tst_RtfReader::fixtures_data()
                                             << u"paragraphs.0.text=42 after.|paragraphs.0.runs.0.href=#t"_qs;
     QTest::newRow("other fields show result")
             << QByteArray(R"({\rtf1{\field{\*\fldinst MERGEFIELD Name}{\fldrslt Hank}}})")
-            << u"paragraphs.0.text=Hank|paragraphs.0.runs.0.field=<none>"_qs;
+            << u"paragraphs.0.text=Hank|paragraphs.0.runs.0.field=MERGEFIELD"_qs;
+    QTest::newRow("locked date keeps its result")
+            << QByteArray(R"({\rtf1{\field\fldlock{\*\fldinst DATE \\@ "dd.MM.yyyy"})"
+                          R"({\fldrslt 01.02.2003}}})")
+            << u"paragraphs.0.text=01.02.2003|paragraphs.0.runs.0.field=DATE|"
+               u"paragraphs.0.runs.0.locked=true"_qs;
+    QTest::newRow("capitals and small capitals")
+            << QByteArray(R"({\rtf1{\caps a}{\scaps b}c})")
+            << u"paragraphs.0.runs.0.caps=all|paragraphs.0.runs.1.caps=small|"
+               u"paragraphs.0.runs.2.caps=<none>"_qs;
     QTest::newRow("par inside link result")
             << QByteArray(
                        R"({\rtf1{\field{\*\fldinst HYPERLINK "http://l"}{\fldrslt line1\par line2}}})")
@@ -439,6 +450,29 @@ void tst_RtfReader::dateAndTimeFieldsStayLive()
                              u"paragraphs.0.runs.3.text=noon|paragraphs.0.runs.1.text="_qs
                                      + today);
     QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(u'\n')));
+}
+
+void tst_RtfReader::datePictures_data()
+{
+    QTest::addColumn<QString>("instruction");
+    QTest::addColumn<QString>("picture"); // as Qt writes it
+    QTest::newRow("plain") << uR"(DATE \@ "d.M.yyyy")"_qs << u"d.M.yyyy"_qs;
+    QTest::newRow("escaped dots") << uR"(DATE \@ "dd\.MM\.yyyy")"_qs << u"dd.MM.yyyy"_qs;
+    QTest::newRow("quoted word") << uR"(DATE \@ "d 'de' MMMM")"_qs << u"d 'de' MMMM"_qs;
+    QTest::newRow("escaped letter") << uR"(DATE \@ "d\h")"_qs << u"d'h'"_qs;
+    QTest::newRow("unquoted") << uR"(DATE \@ yyyy)"_qs << u"yyyy"_qs;
+}
+
+// Date pictures show without their escape characters.
+void tst_RtfReader::datePictures()
+{
+    QFETCH(QString, instruction);
+    QFETCH(QString, picture);
+    const RichDocument document;
+    const QString before = QLocale::system().toString(QDateTime::currentDateTime(), picture);
+    const QString shown = document.fieldText(u"DATE"_qs, instruction);
+    const QString after = QLocale::system().toString(QDateTime::currentDateTime(), picture);
+    QVERIFY2(shown == before || shown == after, qPrintable(shown + u" / "_qs + before));
 }
 
 void tst_RtfReader::headerAndFooterAreKept()

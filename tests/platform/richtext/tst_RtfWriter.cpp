@@ -355,6 +355,17 @@ void tst_RtfWriter::keepsWhatItRead_data()
             << QByteArray(R"({\rtf1 E{\super 2} and H{\sub 2}O after\par})")
             << QByteArrayList{"{\\plain\\f0\\fs24\\super 2}", "{\\plain\\f0\\fs24\\sub 2}"}
             << QByteArrayList{};
+
+    QTest::newRow("locked and unknown fields")
+            << QByteArray(R"({\rtf1{\field\fldlock{\*\fldinst DATE}{\fldrslt 1.2.2003}} )"
+                          R"({\field{\*\fldinst MERGEFIELD Name}{\fldrslt Hank}}\par})")
+            << QByteArrayList{"{\\field\\fldlock{\\*\\fldinst DATE}{\\fldrslt ",
+                              "{\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt ",
+                              "1.2.2003",
+                              "Hank}}"}
+            << QByteArrayList{};
+    QTest::newRow("capitals") << QByteArray(R"({\rtf1{\caps a}{\scaps b}c\par})")
+                              << QByteArrayList{"\\caps a", "\\scaps b"} << QByteArrayList{};
 }
 
 // What was read is written so that it reads back the same, and in the words other word
