@@ -79,6 +79,13 @@ void RichDocument::reset()
     clear();
     clearHeadersFooters();
     setPageLayout(PageLayout());
+    setListTables(QByteArray(), QStringList());
+}
+
+void RichDocument::setListTables(const QByteArray &rtf, const QStringList &fonts)
+{
+    m_listTables = rtf;
+    m_listFonts = fonts;
 }
 
 RichDocument *RichDocument::headerFooter(const QString &kind) const

@@ -27,6 +27,12 @@ enum Property {
     BlockBeforeTable, // bool
     // Table cell format: the height of the cell's row, twips (> 0 at least, < 0 exactly).
     RowHeightTwips,
+    // Block format: the paragraph is an item of the list \ls ListOverride at \ilvl ListLevel;
+    // it starts with ListText, the item's number or bullet and what follows it (a paragraph
+    // that no longer starts with it, such as a new item typed after it, has no number text).
+    ListOverride,
+    ListLevel,
+    ListText, // QString
     // Table format: where the first cell's left edge stands from the margin, twips (\trleft).
     TableLeftTwips,
 };

@@ -33,6 +33,7 @@ enum class Dest {
     Upr,       // the ANSI half of \upr: skipped unless a \ud group follows
     ShapeInst, // shape properties: only pictures and shape text count
     StyleSheet,
+    ListTable, // list definitions and overrides: kept as they came, read for numbering
 };
 
 enum class Word {
@@ -46,6 +47,19 @@ enum class Word {
     field,
     fldinst,
     fldlock,
+    listtable,
+    listoverridetable,
+    list,
+    listid,
+    listlevel,
+    levelnfc,
+    levelstartat,
+    leveltext,
+    levelfollow,
+    listoverride,
+    ls,
+    ilvl,
+    listtext,
     fldrslt,
     header,
     headerl,
@@ -273,6 +287,8 @@ struct ParaProps
     bool lineMultiple = false;
     bool inTable = false;
     bool pageBreakBefore = false;
+    int listOverride = 0; // \ls: the list the paragraph is an item of
+    int listLevel = 0;    // \ilvl
     QTextOption::TabType pendingTabType = QTextOption::LeftTab;
     QList<QTextOption::Tab> tabs;
     int borderSides = 0;
@@ -382,6 +398,23 @@ struct Output
     bool cellEnded = false;
     bool rowEnded = false;
     RowDefinition rowDefinition;
+    int listTextStart = -1;  // where the paragraph's \listtext began
+    int listTextLength = -1; // its length; -1 when the paragraph has none
+};
+
+struct ListLevel
+{
+    int format
+            = 0; // \levelnfc: 0 decimal, 1/2 upper/lower roman, 3/4 upper/lower letter, 23 bullet
+    int start = 1;
+    int follow = 0; // 0 tab, 1 space, 2 nothing
+    QString text;   // \leveltext: its length, then characters and level placeholders (0-8)
+};
+
+struct ListDefinition
+{
+    int id = 0;
+    std::vector<ListLevel> levels;
 };
 
 constexpr int maxGroupDepth = 2000;
@@ -467,6 +500,13 @@ private:
     const std::vector<StyleWord> &styleWords(int number);
     void applyPageLayout();
     void startHeaderFooter(Word word);
+    void startListTable(Word word);
+    void finishListTable();
+    void handleListWord(Word word, bool hasParam, int param);
+    void startListText();
+    void finishListText();
+    void addListNumber();
+    QString listNumber(int override, int level);
 
     QByteArrayView m_input;
     RtfTokenizer m_tokens;
@@ -541,6 +581,18 @@ private:
     int m_sectLayout[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     bool m_pastFirstSection = false;
     bool m_titlePage = false;
+
+    std::vector<ListDefinition> m_lists;
+    QHash<int, int> m_listOverrides; // \ls number to \listid
+    int m_overrideId = 0;            // the \listid of the override being read
+    int m_listTableDepth = -1;
+    qsizetype m_listTableStart = 0;
+    QByteArray m_listTableWord;
+    QByteArray m_keptListTables;
+    QStringList m_listFonts;
+    int m_levelTextDepth = -1;
+    int m_listTextDepth = -1;
+    QHash<int, std::vector<int>> m_listCounters; // by \ls: the last number of each level
     bool m_facingPages = false;
 };
 

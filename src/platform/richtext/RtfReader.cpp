@@ -136,6 +136,12 @@ void Parser::popGroup()
     if (closing == Dest::BookmarkStart && m_stack[m_stack.size() - 2].dest != Dest::BookmarkStart)
         m_pendingBookmarks << m_collected.trimmed();
     flushText();
+    if (closingDepth == m_listTableDepth)
+        finishListTable();
+    if (closingDepth == m_levelTextDepth)
+        m_levelTextDepth = -1;
+    if (closingDepth == m_listTextDepth)
+        finishListText();
     if (m_outputs.size() > 1 && out().depth >= closingDepth) {
         finishOutput();
         m_outputs.pop_back();
@@ -211,6 +217,7 @@ void Parser::handleText(QByteArrayView bytes)
     case Dest::FontTable:
     case Dest::FieldInstruction:
     case Dest::BookmarkStart:
+    case Dest::ListTable:
         if (m_highSurrogate)
             flushBytes();
         m_bytes.append(bytes.data(), bytes.size());
@@ -288,6 +295,11 @@ void Parser::appendText(QStringView text)
         return;
     case Dest::BookmarkStart:
         m_collected.append(text);
+        return;
+    case Dest::ListTable:
+        if (m_levelTextDepth >= 0 && !m_lists.empty() && !m_lists.back().levels.empty()
+            && m_lists.back().levels.back().text.size() < 64)
+            m_lists.back().levels.back().text.append(text);
         return;
     default:
         return;
@@ -470,6 +482,10 @@ QTextBlockFormat Parser::blockFormat(const ParaProps &p) const
         format.setLineHeight(twipsToPixels(-p.lineSpacing), QTextBlockFormat::FixedHeight);
     if (!p.tabs.isEmpty() || p.firstIndent < 0)
         format.setTabPositions(tabsFromLineStart(p));
+    if (p.listOverride > 0) {
+        format.setProperty(RichFormat::ListOverride, p.listOverride);
+        format.setProperty(RichFormat::ListLevel, p.listLevel);
+    }
     if (p.borderSides) {
         format.setProperty(BorderSides, p.borderSides);
         format.setProperty(BorderWidthTwips, p.borderWidth);
@@ -485,9 +501,13 @@ QTextBlockFormat Parser::blockFormat(const ParaProps &p) const
 void Parser::applyBlockFormat()
 {
     Output &o = out();
+    if (state().para.listOverride > 0)
+        addListNumber();
     QTextBlockFormat format = blockFormat(state().para);
     if (o.blockPageBreak || state().para.pageBreakBefore)
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (o.listTextLength > 0)
+        format.setProperty(RichFormat::ListText, o.cursor.block().text().left(o.listTextLength));
     o.cursor.setBlockFormat(format);
     if (!o.blockHasContent)
         o.cursor.setBlockCharFormat(charFormat(state().chars));
@@ -769,6 +789,9 @@ void Parser::handleWord(QByteArrayView name, bool hasParam, int param)
         handleCharWord(word, hasParam, param);
         handleParaWord(word, hasParam, param);
         return;
+    case Dest::ListTable:
+        handleListWord(word, hasParam, param);
+        return;
     default:
         return;
     }
@@ -894,6 +917,20 @@ bool Parser::handleDestination(Word word, int param)
         s.dest = Dest::Upr;
         return true;
     case Word::ud:
+        return true;
+    case Word::listtable:
+    case Word::listoverridetable:
+        startListTable(word);
+        return true;
+    case Word::leveltext:
+        if (s.dest != Dest::ListTable)
+            return false;
+        m_levelTextDepth = depth();
+        return true;
+    case Word::listtext:
+        if (s.dest != Dest::Normal)
+            return false;
+        startListText();
         return true;
     case Word::fldlock:
         if (!m_fieldStack.empty() && s.dest == Dest::Normal)
@@ -1120,6 +1157,12 @@ void Parser::handleParaWord(Word word, bool hasParam, int param)
         return;
     case Word::intbl:
         p.inTable = true;
+        return;
+    case Word::ls:
+        p.listOverride = qMax(0, param);
+        return;
+    case Word::ilvl:
+        p.listLevel = qBound(0, param, 8);
         return;
     case Word::itap:
         p.inTable = param > 0;

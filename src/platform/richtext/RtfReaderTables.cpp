@@ -29,6 +29,8 @@ void Parser::prepareContent()
     }
     if (o.pendingParagraph) {
         o.cursor.insertBlock();
+        o.listTextStart = -1;
+        o.listTextLength = -1;
         o.pendingParagraph = false;
         o.blockHasContent = false;
         o.blockPageBreak = o.pendingPageBreak;

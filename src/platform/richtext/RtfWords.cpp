@@ -9,7 +9,10 @@ const std::unordered_map<std::string_view, Word> &wordTable()
     static const std::unordered_map<std::string_view, Word> table = [] {
         std::unordered_map<std::string_view, Word> t;
 #define W(name) t.emplace(#name, Word::name)
-        W(fonttbl), W(colortbl), W(stylesheet), W(info), W(pict), W(field), W(fldinst), W(fldlock);
+        W(fonttbl), W(colortbl), W(stylesheet), W(info), W(pict), W(field), W(fldinst), W(fldlock),
+                W(listtable), W(listoverridetable), W(list), W(listid);
+        W(listlevel), W(levelnfc), W(levelstartat), W(leveltext), W(levelfollow), W(listoverride);
+        W(ls), W(ilvl), W(listtext);
         W(fldrslt), W(header), W(headerl), W(headerr), W(headerf), W(footer), W(footerl);
         W(footerr), W(footerf), W(footnote), W(shppict), W(nonshppict), W(shp), W(shpinst);
         W(shprslt), W(shptxt), W(bkmkstart), W(bkmkend), W(upr), W(ud), W(pn), W(pntxta);
@@ -45,7 +48,7 @@ const std::unordered_map<std::string_view, Word> &wordTable()
         for (const char *name : {"brdrth", "brdrhair", "brdrsh", "brdrtriple", "brdrengrave"})
             t.emplace(name, Word::brdrs);
         t.emplace("brdrdashsm", Word::brdrdash);
-        t.emplace("pntext", Word::Unknown);
+        t.emplace("pntext", Word::listtext);
         for (const char *name : {"ulw",
                                  "uld",
                                  "uldb",
@@ -81,8 +84,6 @@ const std::unordered_map<std::string_view, Word> &wordTable()
                                  "docvar",
                                  "revtbl",
                                  "rsidtbl",
-                                 "listtable",
-                                 "listoverridetable",
                                  "objclass",
                                  "objname",
                                  "fldtype",

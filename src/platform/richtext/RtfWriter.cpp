@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
@@ -63,6 +64,7 @@ private:
     int fontIndex(const QString &family);
     int colorIndex(const QColor &color);
     void writeHeader();
+    void writeListTables();
     void writeFrame(const QTextFrame *frame, bool inTable);
     void writeTable(const QTextTable *table);
     void writeRowDefinition(const QTextTable *table, int row);
@@ -73,7 +75,8 @@ private:
     void writeBlock(const QTextBlock &block, bool inTable, bool lastInCell);
     void writeParagraphFormat(const QTextBlock &block, bool inTable);
     void writeCharFormat(const QTextCharFormat &format);
-    void writeFragment(const QTextFragment &fragment);
+    // The characters from..to of a fragment.
+    void writeFragment(const QTextFragment &fragment, int from, int to);
     void writeImage(const QTextImageFormat &format);
     void openGroup(const QTextCharFormat &format);
     void closeGroup();
@@ -166,6 +169,25 @@ void Writer::collectCellColors(const QTextTableCellFormat &cell)
             colorIndex(brush.color());
 }
 
+// The list tables as read, their font places numbered as this file's fonts.
+void Writer::writeListTables()
+{
+    const QByteArray &tables = m_document.listTables();
+    static const QRegularExpression fontWord(QStringLiteral("\\\\f(\\d+)(?![0-9])"));
+    const QString text = QString::fromLatin1(tables);
+    qsizetype last = 0;
+    auto it = fontWord.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const QStringList &fonts = m_document.listFonts();
+        const int place = match.captured(1).toInt();
+        m_out.append(text.mid(last, match.capturedStart() - last).toLatin1());
+        word("f", place < fonts.size() ? fontIndex(fonts[place]) : 0);
+        last = match.capturedEnd();
+    }
+    m_out.append(text.mid(last).toLatin1());
+}
+
 void Writer::writeHeader()
 {
     m_out.append("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
@@ -182,6 +204,7 @@ void Writer::writeHeader()
         m_out.append(';');
     }
     m_out.append("}\n");
+    writeListTables();
     const PageLayout &layout = m_document.pageLayout();
     const auto pageWords = [&](bool section) {
         word(section ? "pgwsxn" : "paperw", layout.paperWidth);
@@ -207,6 +230,8 @@ void Writer::writeHeader()
 QByteArray Writer::write()
 {
     collectFormats(m_document);
+    for (const QString &font : m_document.listFonts())
+        fontIndex(font);
     const QStringList kinds = m_document.headerFooterKinds();
     for (const QString &kind : kinds)
         collectFormats(*m_document.headerFooter(kind));
@@ -370,6 +395,10 @@ void Writer::writeParagraphFormat(const QTextBlock &block, bool inTable)
     word("pard");
     if (inTable)
         word("intbl");
+    if (format.hasProperty(RichFormat::ListOverride) && !m_document.listTables().isEmpty()) {
+        word("ls", format.intProperty(RichFormat::ListOverride));
+        word("ilvl", format.intProperty(RichFormat::ListLevel));
+    }
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         word("pagebb");
     const Qt::Alignment alignment = format.alignment();
@@ -511,8 +540,9 @@ void Writer::closeGroup()
     m_haveCharFormat = false;
 }
 
-void Writer::writeFragment(const QTextFragment &fragment)
+void Writer::writeFragment(const QTextFragment &fragment, int from, int to)
 {
+    const QString text = fragment.text().mid(from, to - from);
     const QTextCharFormat format = fragment.charFormat();
     Group group = Group::None;
     QString key;
@@ -536,7 +566,6 @@ void Writer::writeFragment(const QTextFragment &fragment)
     }
     if (format.isImageFormat()) {
         writeCharFormat(format);
-        const QString text = fragment.text();
         for (qsizetype i = 0; i < text.size(); ++i)
             writeImage(format.toImageFormat());
     } else if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript
@@ -545,12 +574,12 @@ void Writer::writeFragment(const QTextFragment &fragment)
         m_out.append('{');
         m_haveCharFormat = false;
         writeCharFormat(format);
-        writeText(fragment.text());
+        writeText(text);
         m_out.append('}');
         m_haveCharFormat = false;
     } else {
         writeCharFormat(format);
-        writeText(fragment.text());
+        writeText(text);
     }
     for (const QString &name : bookmarks) {
         m_out.append("{\\*\\bkmkend ");
@@ -614,6 +643,11 @@ void Writer::writeImage(const QTextImageFormat &format)
     m_out.append('}');
 }
 
+static QString listTextOf(const QTextBlock &block)
+{
+    return block.blockFormat().stringProperty(RichFormat::ListText);
+}
+
 void Writer::writeBlock(const QTextBlock &block, bool inTable, bool lastInCell)
 {
     writeParagraphFormat(block, inTable);
@@ -624,9 +658,30 @@ void Writer::writeBlock(const QTextBlock &block, bool inTable, bool lastInCell)
         word("tab");
         endWord();
     }
+    // An item's number text, for readers that do not number lists themselves.
+    const int listText = block.blockFormat().hasProperty(RichFormat::ListOverride)
+                                         && block.text().startsWith(listTextOf(block))
+                                 ? int(listTextOf(block).size())
+                                 : 0;
+    const int split = block.position() + listText;
     bool empty = true;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
-        writeFragment(it.fragment());
+        const QTextFragment fragment = it.fragment();
+        const int end = fragment.position() + fragment.length();
+        if (fragment.position() < split) {
+            if (fragment.position() == block.position())
+                m_out.append("{\\listtext ");
+            writeFragment(fragment, 0, qMin(end, split) - fragment.position());
+            if (end >= split) {
+                closeGroup();
+                m_out.append('}');
+                m_haveCharFormat = false;
+            }
+            if (end > split)
+                writeFragment(fragment, split - fragment.position(), fragment.length());
+        } else {
+            writeFragment(fragment, 0, fragment.length());
+        }
         empty = false;
     }
     closeGroup();

@@ -290,6 +290,8 @@ void tst_LibreOfficeInterop::ourLetterPagesInLibreOffice_data()
                            << QStringList{u"LETTERHEAD FIRST"_qs,
                                           u"Seite 1 von 2"_qs,
                                           u"Dated 01.02.2003, CAPITAL WORDS."_qs,
+                                          u"3. First item"_qs,
+                                          u"(a) Sub item"_qs,
                                           u"Cell one"_qs,
                                           u"after super."_qs}
                            << QStringList{u"Continuation header"_qs};

@@ -60,7 +60,9 @@ void tst_PrintedPages::eachPageHasItsHeaderAndNumber_data()
     QTest::newRow("first") << 1
                            << QStringList{u"LETTERHEAD FIRST"_qs,
                                           u"Seite 1 von 2"_qs,
-                                          u"Dated 01.02.2003, CAPITAL WORDS."_qs}
+                                          u"Dated 01.02.2003, CAPITAL WORDS."_qs,
+                                          u"3. First item"_qs,
+                                          u"(a) Sub item"_qs}
                            << QStringList{u"Continuation header"_qs};
     QTest::newRow("second") << 2
                             << QStringList{u"Continuation header"_qs,

@@ -330,6 +330,20 @@ void tst_RtfReader::fixtures_data()
     QTest::newRow("list text kept") << QByteArray(
             R"({\rtf1{\*\listtable{\list{\listlevel{\leveltext\'02\'00.;}}}}{\listtext 1.\tab}One\par})")
                                     << u"paragraphs.0.text=1.\tOne"_qs;
+    const QByteArray listTables
+            = R"({\*\listtable{\list\listid7{\listlevel\levelnfc0\levelstartat3)"
+              R"({\leveltext\'02\'00.;}}{\listlevel\levelnfc4{\leveltext\'03(\'01);}})"
+              R"({\listlevel\levelnfc23\levelfollow1{\leveltext\'01\u8226 ;}}}})"
+              R"({\*\listoverridetable{\listoverride\listid7\ls1}})";
+    QTest::newRow("numbers from the list table")
+            << "{\\rtf1" + listTables
+                       + R"(\pard\ls1 One\par\pard\ls1\ilvl1 Sub\par\pard\ls1\ilvl1 Sub\par)"
+                         R"(\pard\ls1\ilvl2 Dot\par\pard\ls1 Two\par\pard\ls1\ilvl1 Again\par})"
+            << u"paragraphs.0.text=3.\tOne|paragraphs.1.text=(a)\tSub|paragraphs.2.text=(b)\tSub|"
+               u"paragraphs.3.text=• Dot|paragraphs.4.text=4.\tTwo|paragraphs.5.text=(a)\tAgain"_qs;
+    QTest::newRow("list text wins over the list table")
+            << "{\\rtf1" + listTables + R"(\pard\ls1{\listtext 9.\tab}Nine\par})"
+            << u"paragraphs.0.text=9.\tNine"_qs;
     QTest::newRow("legacy list definitions skipped")
             << QByteArray(R"({\rtf1{\pntext\'b7\tab}{\*\pn\pnlvlblt{\pntxtb\'b7}}Item\par})")
             << u"paragraphs.0.text=·\tItem"_qs;

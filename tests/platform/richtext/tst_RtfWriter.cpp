@@ -30,6 +30,7 @@ private slots:
     void tabStopsStayOnTheMargin();
     void keepsWhatItRead_data();
     void keepsWhatItRead();
+    void typedListItemHasNoNumberText();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 };
 
@@ -366,6 +367,20 @@ void tst_RtfWriter::keepsWhatItRead_data()
             << QByteArrayList{};
     QTest::newRow("capitals") << QByteArray(R"({\rtf1{\caps a}{\scaps b}c\par})")
                               << QByteArrayList{"\\caps a", "\\scaps b"} << QByteArrayList{};
+    QTest::newRow("list table and list text") << QByteArray(
+            R"({\rtf1{\fonttbl{\f0 Arial;}{\f3 Symbol;}})"
+            R"({\*\listtable{\list\listid7{\listlevel\levelnfc0\f3{\leveltext\'02\'00.;}}}})"
+            R"({\*\listoverridetable{\listoverride\listid7\ls1}})"
+            R"(\pard\ls1 One\par\pard\ls1 Two\par})")
+                                              << QByteArrayList{"{\\*\\listtable "
+                                                                "{\\list\\listid7{"
+                                                                "\\listlevel\\levelnfc0\\f2{",
+                                                                "{\\*\\listoverridetable "
+                                                                "{\\listoverride\\listid7\\ls1}}",
+                                                                "\\pard\\ls1\\ilvl0",
+                                                                "{\\listtext \\plain",
+                                                                "2.\\tab }\\plain"}
+                                              << QByteArrayList{};
 }
 
 // What was read is written so that it reads back the same, and in the words other word
@@ -385,6 +400,24 @@ void tst_RtfWriter::keepsWhatItRead()
     RichDocument second;
     RtfReader::read(out, second);
     QCOMPARE(dumpText(second), dumpText(first));
+}
+
+// A paragraph typed after a list item takes the item's paragraph format but not its number:
+// it is written as an item for readers to number, without a number text of its own.
+void tst_RtfWriter::typedListItemHasNoNumberText()
+{
+    RichDocument document;
+    RtfReader::read(R"({\rtf1{\*\listtable{\list\listid7{\listlevel{\leveltext\'02\'00.;}}}})"
+                    R"({\*\listoverridetable{\listoverride\listid7\ls1}}\pard\ls1 One\par})",
+                    document);
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertBlock();
+    cursor.insertText(u"Two"_qs);
+    const QByteArray out = RtfWriter::write(document);
+    QCOMPARE(out.count("{\\listtext "), 1);
+    QVERIFY2(out.contains("{\\listtext \\plain\\f0\\fs24 1.\\tab }"), out.constData());
+    QVERIFY2(out.contains("\\ls1\\ilvl0\\ql \\plain\\f0\\fs24 Two\\par"), out.constData());
 }
 
 QTEST_MAIN(tst_RtfWriter)
