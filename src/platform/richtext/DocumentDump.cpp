@@ -86,6 +86,8 @@ QJsonObject runJson(const QTextFragment &fragment, const RichDocument &document)
         run.insert(u"bookmarks"_qs, QJsonArray::fromStringList(format.anchorNames()));
     if (format.hasProperty(RichFormat::FieldName))
         run.insert(u"field"_qs, format.stringProperty(RichFormat::FieldName));
+    if (format.hasProperty(RichFormat::FootnoteText))
+        run.insert(u"footnote"_qs, format.stringProperty(RichFormat::FootnoteText));
     if (format.boolProperty(RichFormat::FieldLocked))
         run.insert(u"locked"_qs, true);
     return run;

@@ -33,6 +33,8 @@ enum Property {
     ListOverride,
     ListLevel,
     ListText, // QString
+    // Character format of a footnote's reference mark: the footnote's text.
+    FootnoteText, // QString
     // Table format: where the first cell's left edge stands from the margin, twips (\trleft).
     TableLeftTwips,
 };

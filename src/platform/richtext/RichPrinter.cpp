@@ -1,5 +1,6 @@
 #include "RichPrinter.h"
 
+#include "FootnoteArea.h"
 #include "PageGeometry.h"
 #include "RichDocument.h"
 #include "RichFormat.h"
@@ -91,6 +92,12 @@ void RichPrinter::drawPage(QPainter &painter,
         painter.save();
         painter.scale(scale, scale);
         PageGeometry::drawHeaderFooter(painter, *source, index, pages.pageCount());
+        const double paperHeight = paper.height();
+        FootnoteArea::draw(
+                painter,
+                pages.pageLayout(),
+                FootnoteArea::notesOnPage(
+                        document, [&](double y) { return int(y / paperHeight); }, index));
         painter.restore();
     }
 

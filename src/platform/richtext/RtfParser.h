@@ -15,6 +15,7 @@
 #include <QTextTable>
 
 #include <climits>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +61,7 @@ enum class Word {
     ls,
     ilvl,
     listtext,
+    chftn,
     fldrslt,
     header,
     headerl,
@@ -507,6 +509,9 @@ private:
     void finishListText();
     void addListNumber();
     QString listNumber(int override, int level);
+    void startFootnote();
+    void finishFootnote();
+    void footnoteMark();
 
     QByteArrayView m_input;
     RtfTokenizer m_tokens;
@@ -581,6 +586,13 @@ private:
     int m_sectLayout[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     bool m_pastFirstSection = false;
     bool m_titlePage = false;
+
+    // Footnotes: their text is read into a document of its own, then kept on their mark.
+    std::unique_ptr<RichDocument> m_noteDocument;
+    int m_footnoteDepth = -1;
+    int m_footnoteCount = 0;
+    int m_markStart = -1; // the last \chftn mark in the body not yet given its note
+    int m_markEnd = -1;
 
     std::vector<ListDefinition> m_lists;
     QHash<int, int> m_listOverrides; // \ls number to \listid

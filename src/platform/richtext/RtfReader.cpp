@@ -145,6 +145,8 @@ void Parser::popGroup()
     if (m_outputs.size() > 1 && out().depth >= closingDepth) {
         finishOutput();
         m_outputs.pop_back();
+        if (closingDepth == m_footnoteDepth)
+            finishFootnote();
     }
     const bool decoderChanges = state().chars.font != m_stack[m_stack.size() - 2].chars.font;
     m_stack.pop_back();
@@ -826,7 +828,6 @@ bool Parser::handleDestination(Word word, int param)
         m_styleDepth = depth();
         return true;
     case Word::info:
-    case Word::footnote:
     case Word::nonshppict:
     case Word::shprslt:
     case Word::pn:
@@ -917,6 +918,9 @@ bool Parser::handleDestination(Word word, int param)
         s.dest = Dest::Upr;
         return true;
     case Word::ud:
+        return true;
+    case Word::footnote:
+        startFootnote();
         return true;
     case Word::listtable:
     case Word::listoverridetable:
@@ -1011,6 +1015,9 @@ void Parser::handleCharWord(Word word, bool hasParam, int param)
         return;
     case Word::tab:
         appendText(u"\t");
+        return;
+    case Word::chftn:
+        footnoteMark();
         return;
     case Word::line:
         appendText(u"\u2028");

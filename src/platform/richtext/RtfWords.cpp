@@ -12,7 +12,7 @@ const std::unordered_map<std::string_view, Word> &wordTable()
         W(fonttbl), W(colortbl), W(stylesheet), W(info), W(pict), W(field), W(fldinst), W(fldlock),
                 W(listtable), W(listoverridetable), W(list), W(listid);
         W(listlevel), W(levelnfc), W(levelstartat), W(leveltext), W(levelfollow), W(listoverride);
-        W(ls), W(ilvl), W(listtext);
+        W(ls), W(ilvl), W(listtext), W(chftn);
         W(fldrslt), W(header), W(headerl), W(headerr), W(headerf), W(footer), W(footerl);
         W(footerr), W(footerf), W(footnote), W(shppict), W(nonshppict), W(shp), W(shpinst);
         W(shprslt), W(shptxt), W(bkmkstart), W(bkmkend), W(upr), W(ud), W(pn), W(pntxta);

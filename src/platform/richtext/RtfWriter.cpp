@@ -564,7 +564,16 @@ void Writer::writeFragment(const QTextFragment &fragment, int from, int to)
         writeText(name);
         m_out.append('}');
     }
-    if (format.isImageFormat()) {
+    if (format.hasProperty(RichFormat::FootnoteText)) {
+        // The mark numbers itself; the note follows it.
+        m_out.append('{');
+        m_haveCharFormat = false;
+        writeCharFormat(format);
+        m_out.append("\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} ");
+        writeText(format.stringProperty(RichFormat::FootnoteText));
+        m_out.append('}');
+        m_haveCharFormat = false;
+    } else if (format.isImageFormat()) {
         writeCharFormat(format);
         for (qsizetype i = 0; i < text.size(); ++i)
             writeImage(format.toImageFormat());

@@ -292,6 +292,7 @@ void tst_LibreOfficeInterop::ourLetterPagesInLibreOffice_data()
                                           u"Dated 01.02.2003, CAPITAL WORDS."_qs,
                                           u"3. First item"_qs,
                                           u"(a) Sub item"_qs,
+                                          u"A footnote text."_qs,
                                           u"Cell one"_qs,
                                           u"after super."_qs}
                            << QStringList{u"Continuation header"_qs};

@@ -62,7 +62,8 @@ void tst_PrintedPages::eachPageHasItsHeaderAndNumber_data()
                                           u"Seite 1 von 2"_qs,
                                           u"Dated 01.02.2003, CAPITAL WORDS."_qs,
                                           u"3. First item"_qs,
-                                          u"(a) Sub item"_qs}
+                                          u"(a) Sub item"_qs,
+                                          u"A footnote text."_qs}
                            << QStringList{u"Continuation header"_qs};
     QTest::newRow("second") << 2
                             << QStringList{u"Continuation header"_qs,

@@ -350,9 +350,16 @@ void tst_RtfReader::fixtures_data()
     QTest::newRow("shape text") << QByteArray(
             R"({\rtf1{\shp{\*\shpinst{\sp{\sn x}{\sv 1}}{\shptxt box}}{\shprslt old}}})")
                                 << u"paragraphs.0.text=box"_qs;
-    QTest::newRow("footnote and info skipped")
+    QTest::newRow("info skipped, footnote without mark gets one")
             << QByteArray(R"({\rtf1{\info{\title T}}a{\footnote note}b})")
-            << u"paragraphs.0.text=ab"_qs;
+            << u"paragraphs.0.text=a1b|paragraphs.0.runs.1.footnote=note|"
+               u"paragraphs.0.runs.1.vertical=super"_qs;
+    QTest::newRow("footnotes on their numbered marks")
+            << QByteArray(R"({\rtf1 Text{\super\chftn}{\footnote\pard\plain{\super\chftn} Note )"
+                          R"(one.} and{\super\chftn{\footnote{\super\chftn} Two}} more.\par})")
+            << u"paragraphs.0.text=Text1 and2 more.|paragraphs.0.runs.1.footnote=Note one.|"
+               u"paragraphs.0.runs.1.vertical=super|paragraphs.0.runs.3.text=2|"
+               u"paragraphs.0.runs.3.footnote=Two|paragraphs.1=<none>"_qs;
 }
 
 void tst_RtfReader::fixtures()

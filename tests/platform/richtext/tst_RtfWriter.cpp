@@ -381,6 +381,11 @@ void tst_RtfWriter::keepsWhatItRead_data()
                                                                 "{\\listtext \\plain",
                                                                 "2.\\tab }\\plain"}
                                               << QByteArrayList{};
+    QTest::newRow("footnote") << QByteArray(
+            R"({\rtf1 Text{\super\chftn}{\footnote\pard\plain{\super\chftn} Note.}\par})")
+                              << QByteArrayList{"\\super \\chftn}{\\footnote\\pard\\plain{"
+                                                "\\super\\chftn} Note.}"}
+                              << QByteArrayList{"Text1"};
 }
 
 // What was read is written so that it reads back the same, and in the words other word
