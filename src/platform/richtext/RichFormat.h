@@ -33,6 +33,10 @@ enum Property {
     ListOverride,
     ListLevel,
     ListText, // QString
+    // Block format: leaders of tab stops, "position:leader;" with the position in twips from
+    // the margin and the leader d (dots), m (middle dots), h (hyphens), u (underline),
+    // t (thick line) or e (equal signs). Kept and written; not drawn.
+    TabLeaders, // QString
     // Character format of a footnote's reference mark: the footnote's text.
     FootnoteText, // QString
     // Table format: where the first cell's left edge stands from the margin, twips (\trleft).

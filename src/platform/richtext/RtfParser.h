@@ -171,6 +171,12 @@ enum class Word {
     tqr,
     tqc,
     tqdec,
+    tldot,
+    tlmdot,
+    tlhyph,
+    tlul,
+    tlth,
+    tleq,
     intbl,
     itap,
     pagebb,
@@ -293,6 +299,8 @@ struct ParaProps
     int listLevel = 0;    // \ilvl
     QTextOption::TabType pendingTabType = QTextOption::LeftTab;
     QList<QTextOption::Tab> tabs;
+    char pendingLeader = 0;
+    QString leaders; // "position:leader;" for stops with a leader, positions in twips
     int borderSides = 0;
     int currentBorderSide = 0;
     int borderWidth = 0;

@@ -484,6 +484,8 @@ QTextBlockFormat Parser::blockFormat(const ParaProps &p) const
         format.setLineHeight(twipsToPixels(-p.lineSpacing), QTextBlockFormat::FixedHeight);
     if (!p.tabs.isEmpty() || p.firstIndent < 0)
         format.setTabPositions(tabsFromLineStart(p));
+    if (!p.leaders.isEmpty())
+        format.setProperty(TabLeaders, p.leaders);
     if (p.listOverride > 0) {
         format.setProperty(RichFormat::ListOverride, p.listOverride);
         format.setProperty(RichFormat::ListLevel, p.listLevel);
@@ -1153,7 +1155,18 @@ void Parser::handleParaWord(Word word, bool hasParam, int param)
     case Word::tqdec:
         p.pendingTabType = QTextOption::DelimiterTab;
         return;
+    case Word::tldot:
+    case Word::tlmdot:
+    case Word::tlhyph:
+    case Word::tlul:
+    case Word::tlth:
+    case Word::tleq:
+        p.pendingLeader = "dmhute"[int(word) - int(Word::tldot)];
+        return;
     case Word::tx:
+        if (p.tabs.size() < 64 && p.pendingLeader)
+            p.leaders += QStringLiteral("%1:%2;").arg(param).arg(QLatin1Char(p.pendingLeader));
+        p.pendingLeader = 0;
         if (p.tabs.size() < 64) {
             QTextOption::Tab tab(RichFormat::twipsToPixels(param),
                                  p.pendingTabType,

@@ -26,6 +26,7 @@ const std::unordered_map<std::string_view, Word> &wordTable()
         W(up), W(dn), W(fs), W(cf), W(cb), W(highlight), W(v), W(caps), W(scaps);
         W(pard), W(par), W(line), W(tab), W(page), W(ql), W(qc), W(qr), W(qj), W(li), W(ri);
         W(fi), W(sb), W(sa), W(sl), W(slmult), W(tx), W(tqr), W(tqc), W(tqdec), W(intbl);
+        W(tldot), W(tlmdot), W(tlhyph), W(tlul), W(tlth), W(tleq);
         W(itap), W(pagebb), W(brdrt), W(brdrb), W(brdrl), W(brdrr), W(box), W(brdrw);
         W(brdrcf), W(brsp), W(brdrnone);
         W(trowd), W(trgaph), W(trleft), W(trql), W(trqc), W(trqr), W(trrh), W(trpaddl);
@@ -166,6 +167,12 @@ bool isFormattingWord(Word word)
     case Word::tqr:
     case Word::tqc:
     case Word::tqdec:
+    case Word::tldot:
+    case Word::tlmdot:
+    case Word::tlhyph:
+    case Word::tlul:
+    case Word::tlth:
+    case Word::tleq:
     case Word::pagebb:
     case Word::brdrt:
     case Word::brdrb:

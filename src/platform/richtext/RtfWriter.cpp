@@ -436,14 +436,25 @@ void Writer::writeParagraphFormat(const QTextBlock &block, bool inTable)
         break;
     }
     const double lineStart = RichFormat::tabOrigin(format);
+    const QString leaders = format.stringProperty(RichFormat::TabLeaders);
     for (const QTextOption::Tab &tab : format.tabPositions()) {
+        const int position = pixelsToTwips(lineStart + tab.position);
+        const qsizetype leader = leaders.indexOf(QString::number(position) + u':');
+        if (leader >= 0 && (leader == 0 || leaders[leader - 1] == u';')) {
+            const QChar kind = leaders.at(leader + QString::number(position).size() + 1);
+            static const char *const words[]
+                    = {"tldot", "tlmdot", "tlhyph", "tlul", "tlth", "tleq"};
+            const qsizetype index = QStringLiteral("dmhute").indexOf(kind);
+            if (index >= 0)
+                word(words[index]);
+        }
         if (tab.type == QTextOption::RightTab)
             word("tqr");
         else if (tab.type == QTextOption::CenterTab)
             word("tqc");
         else if (tab.type == QTextOption::DelimiterTab)
             word("tqdec");
-        word("tx", pixelsToTwips(lineStart + tab.position));
+        word("tx", position);
     }
     const int sides = format.intProperty(RichFormat::BorderSides);
     static const std::pair<int, const char *> borderWords[] = {{RichFormat::BorderTop, "brdrt"},

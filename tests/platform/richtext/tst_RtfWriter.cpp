@@ -386,6 +386,10 @@ void tst_RtfWriter::keepsWhatItRead_data()
                               << QByteArrayList{"\\super \\chftn}{\\footnote\\pard\\plain{"
                                                 "\\super\\chftn} Note.}"}
                               << QByteArrayList{"Text1"};
+    QTest::newRow("tab leaders") << QByteArray(
+            R"({\rtf1\li720\fi-720\tldot\tqr\tx5000\tlhyph\tx6000 a\tab b\par})")
+                                 << QByteArrayList{"\\tx720\\tldot\\tqr\\tx5000\\tlhyph\\tx6000 "}
+                                 << QByteArrayList{"\\tldot\\tx720"};
 }
 
 // What was read is written so that it reads back the same, and in the words other word
