@@ -32,7 +32,9 @@ QJsonObject pageJson(const PageLayout &layout)
                        {u"top"_qs, layout.topMargin},
                        {u"bottom"_qs, layout.bottomMargin},
                        {u"header"_qs, layout.headerDistance},
-                       {u"footer"_qs, layout.footerDistance}};
+                       {u"footer"_qs, layout.footerDistance},
+                       {u"titlePage"_qs, layout.titlePage},
+                       {u"facingPages"_qs, layout.facingPages}};
 }
 
 QJsonObject runJson(const QTextFragment &fragment, const RichDocument &document)
@@ -70,6 +72,10 @@ QJsonObject runJson(const QTextFragment &fragment, const RichDocument &document)
         run.insert(u"underline"_qs, true);
     if (format.fontStrikeOut())
         run.insert(u"strike"_qs, true);
+    if (format.fontCapitalization() == QFont::AllUppercase)
+        run.insert(u"caps"_qs, u"all"_qs);
+    else if (format.fontCapitalization() == QFont::SmallCaps)
+        run.insert(u"caps"_qs, u"small"_qs);
     if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         run.insert(u"vertical"_qs, u"super"_qs);
     else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
@@ -80,7 +86,68 @@ QJsonObject runJson(const QTextFragment &fragment, const RichDocument &document)
         run.insert(u"bookmarks"_qs, QJsonArray::fromStringList(format.anchorNames()));
     if (format.hasProperty(RichFormat::FieldName))
         run.insert(u"field"_qs, format.stringProperty(RichFormat::FieldName));
+    if (format.hasProperty(RichFormat::FootnoteText))
+        run.insert(u"footnote"_qs, format.stringProperty(RichFormat::FootnoteText));
+    if (format.boolProperty(RichFormat::FieldLocked))
+        run.insert(u"locked"_qs, true);
     return run;
+}
+
+QString borderJson(double width, QTextFrameFormat::BorderStyle style, const QBrush &brush)
+{
+    if (width <= 0 || style == QTextFrameFormat::BorderStyle_None)
+        return QStringLiteral("none");
+    static const char *const names[] = {"none",
+                                        "dotted",
+                                        "dashed",
+                                        "solid",
+                                        "double",
+                                        "dotdash",
+                                        "dotdotdash",
+                                        "groove",
+                                        "ridge",
+                                        "inset",
+                                        "outset"};
+    return QStringLiteral("%1 %2 %3")
+            .arg(QLatin1String(names[qBound(0, int(style), 10)]))
+            .arg(pixelsToTwips(width))
+            .arg(brush.color().name());
+}
+
+// The frame, padding (twips), alignment and fill of a table cell and its table.
+QJsonObject cellJson(const QTextTable &table, const QTextTableCell &cell)
+{
+    const QTextTableCellFormat format = cell.format().toTableCellFormat();
+    QJsonObject json{
+            {u"top"_qs,
+             borderJson(format.topBorder(), format.topBorderStyle(), format.topBorderBrush())},
+            {u"left"_qs,
+             borderJson(format.leftBorder(), format.leftBorderStyle(), format.leftBorderBrush())},
+            {u"bottom"_qs,
+             borderJson(format.bottomBorder(),
+                        format.bottomBorderStyle(),
+                        format.bottomBorderBrush())},
+            {u"right"_qs,
+             borderJson(
+                     format.rightBorder(), format.rightBorderStyle(), format.rightBorderBrush())},
+            {u"padding"_qs,
+             QJsonArray{pixelsToTwips(format.topPadding()),
+                        pixelsToTwips(format.leftPadding()),
+                        pixelsToTwips(format.bottomPadding()),
+                        pixelsToTwips(format.rightPadding())}}};
+    if (format.verticalAlignment() == QTextCharFormat::AlignMiddle)
+        json.insert(u"valign"_qs, u"middle"_qs);
+    else if (format.verticalAlignment() == QTextCharFormat::AlignBottom)
+        json.insert(u"valign"_qs, u"bottom"_qs);
+    if (format.hasProperty(QTextFormat::BackgroundBrush))
+        json.insert(u"background"_qs, format.background().color().name());
+    if (format.hasProperty(RichFormat::RowHeightTwips))
+        json.insert(u"rowHeight"_qs, format.intProperty(RichFormat::RowHeightTwips));
+    const QTextTableFormat tableFormat = table.format();
+    json.insert(u"tableAlignment"_qs, alignmentName(tableFormat.alignment()));
+    if (tableFormat.hasProperty(RichFormat::TableLeftTwips))
+        json.insert(u"tableLeft"_qs, tableFormat.intProperty(RichFormat::TableLeftTwips));
+    return json;
 }
 
 QJsonObject paragraphJson(const QTextBlock &block, const RichDocument &document)
@@ -98,9 +165,12 @@ QJsonObject paragraphJson(const QTextBlock &block, const RichDocument &document)
     addLength(u"spaceAfter", format.bottomMargin());
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         paragraph.insert(u"pageBreakBefore"_qs, true);
+    if (format.boolProperty(RichFormat::BlockBeforeTable))
+        paragraph.insert(u"beforeTable"_qs, true);
     if (const QTextTable *table = QTextCursor(block).currentTable()) {
         const QTextTableCell cell = table->cellAt(block.position());
         paragraph.insert(u"cell"_qs, QJsonArray{cell.row(), cell.column()});
+        paragraph.insert(u"cellFormat"_qs, cellJson(*table, cell));
     }
     QJsonArray runs;
     for (auto it = block.begin(); !it.atEnd(); ++it)

@@ -1,5 +1,6 @@
 #include "PageGeometry.h"
 
+#include "PageFields.h"
 #include "RichDocument.h"
 #include "RichFormat.h"
 
@@ -150,10 +151,13 @@ void PageGeometry::drawParagraphBorders(QPainter &painter,
 QString
 PageGeometry::headerFooterKind(const RichDocument &document, const QString &part, int pageIndex)
 {
+    const PageLayout &layout = document.pageLayout();
     QStringList candidates;
-    if (pageIndex == 0)
+    if (pageIndex == 0 && layout.titlePage)
         candidates << part + u'f';
-    candidates << part + (pageIndex % 2 == 0 ? u'r' : u'l') << part;
+    if (layout.facingPages)
+        candidates << part + (pageIndex % 2 == 0 ? u'r' : u'l');
+    candidates << part << part + u'r';
     const QStringList kinds = document.headerFooterKinds();
     for (const QString &kind : std::as_const(candidates))
         if (kinds.contains(kind))
@@ -161,7 +165,10 @@ PageGeometry::headerFooterKind(const RichDocument &document, const QString &part
     return QString();
 }
 
-void PageGeometry::drawHeaderFooter(QPainter &painter, const RichDocument &document, int pageIndex)
+void PageGeometry::drawHeaderFooter(QPainter &painter,
+                                    const RichDocument &document,
+                                    int pageIndex,
+                                    int pageCount)
 {
     const PageLayout &layout = document.pageLayout();
     const double width
@@ -171,6 +178,7 @@ void PageGeometry::drawHeaderFooter(QPainter &painter, const RichDocument &docum
         if (kind.isEmpty())
             continue;
         RichDocument *text = document.headerFooter(kind);
+        PageFields::update(*text, pageIndex + 1, pageCount);
         if (text->documentLayout()->paintDevice() != layoutDevice()) {
             text->documentLayout()->setPaintDevice(layoutDevice());
             text->setUseDesignMetrics(true);

@@ -40,11 +40,16 @@ void preparePrintLayout(QTextDocument &document, const PageLayout &layout);
 // in layout coordinates: Qt's layout does not draw them, so the view and printing do.
 void drawParagraphBorders(QPainter &painter, const QTextDocument &document, const QRectF &clip);
 
-// The header or footer ("header" / "footer") a page shows: the first page's own, the left or
-// right page's, else the common one; "" when the document has none.
+// The header or footer ("header" / "footer") a page shows: the first page's own when the
+// layout has a title page, the left or right page's when it has facing pages, else the
+// common one; "" when the document has none.
 QString headerFooterKind(const RichDocument &document, const QString &part, int pageIndex);
-// Draws the page's header and footer in paper coordinates (the paper's top-left at 0, 0).
-void drawHeaderFooter(QPainter &painter, const RichDocument &document, int pageIndex);
+// Draws the page's header and footer in paper coordinates (the paper's top-left at 0, 0), their
+// page number fields showing this page of pageCount.
+void drawHeaderFooter(QPainter &painter,
+                      const RichDocument &document,
+                      int pageIndex,
+                      int pageCount);
 
 // A paint device of 96 dots per inch for text layout: layout does not depend on the screen.
 QPaintDevice *layoutDevice();

@@ -11,6 +11,10 @@ struct PageLayout
     int bottomMargin = 1440;
     int headerDistance = 720;
     int footerDistance = 720;
+    // The first page has its own header and footer ("headerf", "footerf").
+    bool titlePage = false;
+    // Left and right pages have their own ("headerl", "headerr", ...).
+    bool facingPages = false;
 
     bool operator==(const PageLayout &) const = default;
 };

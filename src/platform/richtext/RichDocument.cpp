@@ -79,6 +79,13 @@ void RichDocument::reset()
     clear();
     clearHeadersFooters();
     setPageLayout(PageLayout());
+    setListTables(QByteArray(), QStringList());
+}
+
+void RichDocument::setListTables(const QByteArray &rtf, const QStringList &fonts)
+{
+    m_listTables = rtf;
+    m_listFonts = fonts;
 }
 
 RichDocument *RichDocument::headerFooter(const QString &kind) const
@@ -122,11 +129,23 @@ int RichDocument::newFieldId()
 // terms, which use the same letters; empty when the instruction has none.
 static QString datePicture(const QString &instruction)
 {
-    static const QRegularExpression picture(QStringLiteral("\\\\@\\s*(?:\"([^\"]*)\"|(\\S+))"));
+    static const QRegularExpression picture(
+            QStringLiteral("\\\\@\\s*(?:\"((?:[^\"\\\\]|\\\\.)*)\"|(\\S+))"));
     const QRegularExpressionMatch match = picture.match(instruction);
     if (!match.hasMatch())
         return QString();
-    QString format = match.capturedLength(1) ? match.captured(1) : match.captured(2);
+    const QString given = match.capturedLength(1) ? match.captured(1) : match.captured(2);
+    // A backslash takes the next character literally: quoted if it is a letter, which would
+    // otherwise count as part of the picture.
+    QString format;
+    for (qsizetype i = 0; i < given.size(); ++i) {
+        if (given[i] == u'\\' && i + 1 < given.size()) {
+            const QChar literal = given[++i];
+            format += literal.isLetter() ? u'\'' + QString(literal) + u'\'' : QString(literal);
+        } else {
+            format += given[i];
+        }
+    }
     format.replace(u"am/pm"_qs, u"ap"_qs, Qt::CaseInsensitive);
     return format;
 }
@@ -188,7 +207,8 @@ void RichDocument::refreshFields()
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
-            if (!format.hasProperty(RichFormat::FieldName))
+            if (!format.hasProperty(RichFormat::FieldName)
+                || format.boolProperty(RichFormat::FieldKeepsResult))
                 continue;
             const int id = format.intProperty(RichFormat::FieldId);
             if (!fields.isEmpty() && fields.last().format.intProperty(RichFormat::FieldId) == id

@@ -64,6 +64,12 @@ public:
 
     static int newFieldId();
 
+    // The list definitions the document was read with (RTF list and override tables, their
+    // font numbers places in listFonts), written back as they came.
+    void setListTables(const QByteArray &rtf, const QStringList &fonts);
+    const QByteArray &listTables() const { return m_listTables; }
+    const QStringList &listFonts() const { return m_listFonts; }
+
     // The folder an HTML letter came from: its pictures load from regular files under it
     // (and from data: URLs), nothing else. Empty: no picture loads from a file. Set for each
     // letter read; starts the letter's budget of decoded pixels afresh.
@@ -82,5 +88,7 @@ private:
     PageLayout m_pageLayout;
     TextFieldHandler m_fieldHandler;
     QString m_pictureFolder;
+    QByteArray m_listTables;
+    QStringList m_listFonts;
     qint64 m_pixelsLeft = PictureLimits::maxDocumentPixels;
 };

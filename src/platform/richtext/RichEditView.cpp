@@ -3,6 +3,7 @@
 #include "RichEdit.h"
 #include "RichEditViewState.h"
 
+#include "FootnoteArea.h"
 #include "PageGeometry.h"
 #include "RichDocument.h"
 #include "RichFormat.h"
@@ -550,7 +551,13 @@ void RichEdit::paintEvent(QPaintEvent *event)
             painter.save();
             painter.translate(shown.topLeft());
             painter.scale(z, z);
-            PageGeometry::drawHeaderFooter(painter, *m_document, page);
+            PageGeometry::drawHeaderFooter(painter, *m_document, page, laidOut + 1);
+            FootnoteArea::draw(painter,
+                               layout,
+                               FootnoteArea::notesOnPage(
+                                       *m_document,
+                                       [&](double y) { return PageGeometry::pageAt(layout, y); },
+                                       page));
             painter.restore();
         }
     }

@@ -10,6 +10,8 @@ enum Property {
     FieldName = QTextFormat::UserProperty + 1, // QString: "DATE", "TIME", ...
     FieldId,                                   // int, unique per field, keeps runs apart
     FieldInstruction,                          // QString: the whole instruction
+    FieldLocked,                               // bool: \fldlock, the result is never updated
+    FieldKeepsResult, // bool: shows the result it was read with (locked, or not computed here)
     // Image format of a picture.
     PictureWidthTwips,  // int: shown width, 0 with height 0 = natural size
     PictureHeightTwips, // int
@@ -20,6 +22,25 @@ enum Property {
     BorderWidthTwips,
     BorderColor, // QColor
     BorderSpacingTwips,
+    // Block format: the paragraph Qt keeps before a table that starts a document; it takes no
+    // room and is not written.
+    BlockBeforeTable, // bool
+    // Table cell format: the height of the cell's row, twips (> 0 at least, < 0 exactly).
+    RowHeightTwips,
+    // Block format: the paragraph is an item of the list \ls ListOverride at \ilvl ListLevel;
+    // it starts with ListText, the item's number or bullet and what follows it (a paragraph
+    // that no longer starts with it, such as a new item typed after it, has no number text).
+    ListOverride,
+    ListLevel,
+    ListText, // QString
+    // Block format: leaders of tab stops, "position:leader;" with the position in twips from
+    // the margin and the leader d (dots), m (middle dots), h (hyphens), u (underline),
+    // t (thick line) or e (equal signs). Kept and written; not drawn.
+    TabLeaders, // QString
+    // Character format of a footnote's reference mark: the footnote's text.
+    FootnoteText, // QString
+    // Table format: where the first cell's left edge stands from the margin, twips (\trleft).
+    TableLeftTwips,
 };
 
 enum BorderSide { BorderTop = 1, BorderBottom = 2, BorderLeft = 4, BorderRight = 8 };

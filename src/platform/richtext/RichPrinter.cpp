@@ -1,5 +1,6 @@
 #include "RichPrinter.h"
 
+#include "FootnoteArea.h"
 #include "PageGeometry.h"
 #include "RichDocument.h"
 #include "RichFormat.h"
@@ -49,6 +50,7 @@ QAbstractTextDocumentLayout::Selection selectionOf(QTextDocument &document, int 
 
 PrintedPages::PrintedPages(const RichDocument &document)
     : m_document(document.clone())
+    , m_source(&document)
     , m_layout(document.pageLayout())
 {
     PageGeometry::preparePrintLayout(*m_document, m_layout);
@@ -86,6 +88,18 @@ void RichPrinter::drawPage(QPainter &painter,
     if (options.paragraphBorders)
         PageGeometry::drawParagraphBorders(painter, document, clip);
     painter.restore();
+    if (const RichDocument *source = pages.source()) {
+        painter.save();
+        painter.scale(scale, scale);
+        PageGeometry::drawHeaderFooter(painter, *source, index, pages.pageCount());
+        const double paperHeight = paper.height();
+        FootnoteArea::draw(
+                painter,
+                pages.pageLayout(),
+                FootnoteArea::notesOnPage(
+                        document, [&](double y) { return int(y / paperHeight); }, index));
+        painter.restore();
+    }
 
     const Bands bands = bandsOf(pages.pageLayout(), scale);
     painter.save();

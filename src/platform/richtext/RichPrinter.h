@@ -1,7 +1,9 @@
 #pragma once
 
 #include "PageLayout.h"
+#include "RichDocument.h"
 
+#include <QPointer>
 #include <QRect>
 #include <QSizeF>
 #include <functional>
@@ -10,7 +12,6 @@
 class QPagedPaintDevice;
 class QPainter;
 class QTextDocument;
-class RichDocument;
 
 // A copy of a document laid out as printed pages: the page view's breaks on the paper size.
 class PrintedPages
@@ -24,9 +25,12 @@ public:
     // The paper in layout pixels (96 to the inch).
     QSizeF paperSize() const;
     QTextDocument &document() const { return *m_document; }
+    // The document printed, for its headers and footers; null once it is gone.
+    const RichDocument *source() const { return m_source; }
 
 private:
     std::unique_ptr<QTextDocument> m_document;
+    QPointer<const RichDocument> m_source;
     PageLayout m_layout;
     int m_pageCount = 1;
 };

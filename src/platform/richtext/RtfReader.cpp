@@ -1,578 +1,18 @@
 #include "RtfReader.h"
 
-#include "CodePage.h"
-#include "PictureLimits.h"
-#include "RichDocument.h"
 #include "RichFormat.h"
-#include "RtfTokenizer.h"
-#include "WmfRenderer.h"
+#include "RtfParser.h"
 
-#include <QBuffer>
 #include <QDate>
-#include <QHash>
-#include <QImage>
-#include <QImageReader>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 #include <QTextTable>
 #include <private/qtextdocument_p.h>
 
 #include <algorithm>
-#include <climits>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
 
-namespace {
-
-// Where the text of a group goes.
-enum class Dest {
-    Normal,
-    Skip,
-    FontTable,
-    ColorTable,
-    Picture,
-    FieldInstruction,
-    BookmarkStart,
-    BookmarkEnd,
-    Upr,       // the ANSI half of \upr: skipped unless a \ud group follows
-    ShapeInst, // shape properties: only pictures and shape text count
-    StyleSheet,
-};
-
-enum class Word {
-    Unknown,
-    // destinations
-    fonttbl,
-    colortbl,
-    stylesheet,
-    info,
-    pict,
-    field,
-    fldinst,
-    fldrslt,
-    header,
-    headerl,
-    headerr,
-    headerf,
-    footer,
-    footerl,
-    footerr,
-    footerf,
-    footnote,
-    shppict,
-    nonshppict,
-    shp,
-    shpinst,
-    shprslt,
-    shptxt,
-    bkmkstart,
-    bkmkend,
-    upr,
-    ud,
-    pn,
-    pntxta,
-    pntxtb,
-    object,
-    objdata,
-    result,
-    skipDestination,
-    // document and section
-    ansi,
-    mac,
-    pc,
-    pca,
-    ansicpg,
-    deff,
-    uc,
-    u,
-    bin,
-    paperw,
-    paperh,
-    margl,
-    margr,
-    margt,
-    margb,
-    headery,
-    footery,
-    pgwsxn,
-    pghsxn,
-    marglsxn,
-    margrsxn,
-    margtsxn,
-    margbsxn,
-    sect,
-    sectd,
-    s,
-    cs,
-    ds,
-    ts,
-    sbasedon,
-    sbknone,
-    sbkcol,
-    // font and colour tables
-    f,
-    fcharset,
-    cpg,
-    red,
-    green,
-    blue,
-    // characters
-    plain,
-    b,
-    i,
-    ul,
-    ulnone,
-    strike,
-    sub,
-    super,
-    nosupersub,
-    up,
-    dn,
-    fs,
-    cf,
-    cb,
-    highlight,
-    v,
-    // paragraphs
-    pard,
-    par,
-    line,
-    tab,
-    page,
-    ql,
-    qc,
-    qr,
-    qj,
-    li,
-    ri,
-    fi,
-    sb,
-    sa,
-    sl,
-    slmult,
-    tx,
-    tqr,
-    tqc,
-    tqdec,
-    intbl,
-    itap,
-    pagebb,
-    brdrt,
-    brdrb,
-    brdrl,
-    brdrr,
-    box,
-    brdrw,
-    brdrcf,
-    brsp,
-    brdrnone,
-    // tables
-    trowd,
-    cellx,
-    cell,
-    row,
-    nestcell,
-    nestrow,
-    // special characters
-    emdash,
-    endash,
-    emspace,
-    enspace,
-    qmspace,
-    bullet,
-    lquote,
-    rquote,
-    ldblquote,
-    rdblquote,
-    zwj,
-    zwnj,
-    chdate,
-    chtime,
-    // pictures
-    pngblip,
-    jpegblip,
-    dibitmap,
-    wmetafile,
-    emfblip,
-    wbitmap,
-    picw,
-    pich,
-    picwgoal,
-    pichgoal,
-    picscalex,
-    picscaley,
-};
-
-const std::unordered_map<std::string_view, Word> &wordTable()
-{
-    static const std::unordered_map<std::string_view, Word> table = [] {
-        std::unordered_map<std::string_view, Word> t;
-#define W(name) t.emplace(#name, Word::name)
-        W(fonttbl), W(colortbl), W(stylesheet), W(info), W(pict), W(field), W(fldinst);
-        W(fldrslt), W(header), W(headerl), W(headerr), W(headerf), W(footer), W(footerl);
-        W(footerr), W(footerf), W(footnote), W(shppict), W(nonshppict), W(shp), W(shpinst);
-        W(shprslt), W(shptxt), W(bkmkstart), W(bkmkend), W(upr), W(ud), W(pn), W(pntxta);
-        W(pntxtb), W(object), W(objdata), W(result);
-        W(ansi), W(mac), W(pc), W(pca), W(ansicpg), W(deff), W(uc), W(u), W(bin), W(paperw);
-        W(paperh), W(margl), W(margr), W(margt), W(margb), W(headery), W(footery), W(pgwsxn);
-        W(pghsxn), W(marglsxn), W(margrsxn), W(margtsxn), W(margbsxn), W(sect), W(sectd);
-        W(sbknone), W(sbkcol), W(s), W(cs), W(ds), W(ts), W(sbasedon);
-        W(f), W(fcharset), W(cpg), W(red), W(green), W(blue);
-        W(plain), W(b), W(i), W(ul), W(ulnone), W(strike), W(sub), W(super), W(nosupersub);
-        W(up), W(dn), W(fs), W(cf), W(cb), W(highlight), W(v);
-        W(pard), W(par), W(line), W(tab), W(page), W(ql), W(qc), W(qr), W(qj), W(li), W(ri);
-        W(fi), W(sb), W(sa), W(sl), W(slmult), W(tx), W(tqr), W(tqc), W(tqdec), W(intbl);
-        W(itap), W(pagebb), W(brdrt), W(brdrb), W(brdrl), W(brdrr), W(box), W(brdrw);
-        W(brdrcf), W(brsp), W(brdrnone);
-        W(trowd), W(cellx), W(cell), W(row), W(nestcell), W(nestrow);
-        W(emdash), W(endash), W(emspace), W(enspace), W(qmspace), W(bullet), W(lquote);
-        W(rquote), W(ldblquote), W(rdblquote), W(zwj), W(zwnj), W(chdate), W(chtime);
-        W(pngblip), W(jpegblip), W(dibitmap), W(wmetafile), W(emfblip), W(wbitmap), W(picw);
-        W(pich), W(picwgoal), W(pichgoal), W(picscalex), W(picscaley);
-#undef W
-        // Synonyms and destinations whose content is never shown.
-        t.emplace("lin", Word::li);
-        t.emplace("rin", Word::ri);
-        t.emplace("qd", Word::qj);
-        t.emplace("chcbpat", Word::cb);
-        t.emplace("striked", Word::strike);
-        t.emplace("pntext", Word::Unknown);
-        for (const char *name : {"ulw",
-                                 "uld",
-                                 "uldb",
-                                 "ulth",
-                                 "uldash",
-                                 "uldashd",
-                                 "uldashdd",
-                                 "ulhwave",
-                                 "ulldash",
-                                 "ulthd",
-                                 "ulthdash",
-                                 "ulthdashd",
-                                 "ulthdashdd",
-                                 "ulthldash",
-                                 "ululdbwave",
-                                 "ulwave",
-                                 "ulhair"})
-            t.emplace(name, Word::ul);
-        for (const char *name : {"annotation",
-                                 "atnid",
-                                 "atnauthor",
-                                 "atndate",
-                                 "atnref",
-                                 "ftnsep",
-                                 "ftnsepc",
-                                 "aftnsep",
-                                 "aftnsepc",
-                                 "xe",
-                                 "tc",
-                                 "txe",
-                                 "do",
-                                 "template",
-                                 "docvar",
-                                 "revtbl",
-                                 "rsidtbl",
-                                 "listtable",
-                                 "listoverridetable",
-                                 "objclass",
-                                 "objname",
-                                 "fldtype",
-                                 "datafield",
-                                 "themedata",
-                                 "colorschememapping",
-                                 "latentstyles",
-                                 "datastore",
-                                 "xmlnstbl",
-                                 "filetbl",
-                                 "generator",
-                                 "pgdsctbl",
-                                 "nesttableprops",
-                                 "listpicture",
-                                 "author",
-                                 "operator",
-                                 "title",
-                                 "subject",
-                                 "keywords",
-                                 "comment",
-                                 "doccomm",
-                                 "falt",
-                                 "panose",
-                                 "userprops",
-                                 "mmathPr",
-                                 "background",
-                                 "fchars",
-                                 "lchars",
-                                 "pgptbl",
-                                 "protusertbl",
-                                 "bkmkcolf",
-                                 "bkmkcoll",
-                                 "nonesttables"})
-            t.emplace(name, Word::skipDestination);
-        return t;
-    }();
-    return table;
-}
-
-Word lookup(QByteArrayView name)
-{
-    const auto &table = wordTable();
-    const auto it = table.find(std::string_view(name.data(), size_t(name.size())));
-    return it == table.end() ? Word::Unknown : it->second;
-}
-
-bool isFormattingWord(Word word);
-
-struct CharProps
-{
-    int font = -1;
-    int size = 24; // half-points
-    int color = 0;
-    int background = 0;
-    int field = -1; // index of the field whose result this text is
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strike = false;
-    bool hidden = false;
-    signed char vertical = 0; // 1 superscript, -1 subscript
-
-    bool operator==(const CharProps &) const = default;
-};
-
-struct ParaProps
-{
-    Qt::Alignment alignment = Qt::AlignLeft;
-    int leftIndent = 0;
-    int rightIndent = 0;
-    int firstIndent = 0;
-    int spaceBefore = 0;
-    int spaceAfter = 0;
-    int lineSpacing = 0;
-    bool lineMultiple = false;
-    bool inTable = false;
-    bool pageBreakBefore = false;
-    QTextOption::TabType pendingTabType = QTextOption::LeftTab;
-    QList<QTextOption::Tab> tabs;
-    int borderSides = 0;
-    int currentBorderSide = 0;
-    int borderWidth = 0;
-    int borderColor = 0;
-    int borderSpacing = 0;
-};
-
-struct GroupState
-{
-    Dest dest = Dest::Normal;
-    Dest uprOuter = Dest::Normal;
-    int uc = 1;
-    bool ignorable = false; // the next control word follows \*
-    CharProps chars;
-    ParaProps para;
-};
-
-struct FontEntry
-{
-    QString name;
-    int charset = -1; // none given: the document's code page
-    int codePage = 0;
-};
-
-struct FieldRecord
-{
-    QString instruction;
-    QString name;
-    QString href;
-    int depth = 0;
-    int id = 0;
-    bool live = false;
-    bool parsed = false;
-    bool resultHasText = false;
-    bool inInstruction = false; // a field inside another field's instruction
-    CharProps props;
-};
-
-struct PictureState
-{
-    enum Type { None, Png, Jpeg, Dib, Wmf, Emf } type = None;
-    int picw = 0;
-    int pich = 0;
-    int goalw = 0;
-    int goalh = 0;
-    int scalex = 100;
-    int scaley = 100;
-    QByteArray data;
-    int nibble = -1;
-    bool tooLarge = false;
-};
-
-// Where paragraphs go: the body or one header or footer, with its table state.
-struct Output
-{
-    RichDocument *document = nullptr;
-    QTextCursor cursor;
-    int depth = 0;
-    bool blockHasContent = false;
-    bool pendingParagraph = false;
-    int pendingDepth = 0; // group depth of the \par that left the paragraph pending
-    bool pendingPageBreak = false;
-    bool blockPageBreak = false;
-    QTextTable *table = nullptr;
-    int row = 0;
-    int column = 0;
-    bool cellEnded = false;
-    bool rowEnded = false;
-    QList<int> cellBoundaries;
-};
-
-constexpr int maxGroupDepth = 2000;
-constexpr qsizetype maxPictureBytes = PictureLimits::maxBytes;
-// Limits that keep hostile input from growing the document faster than the input.
-constexpr int maxColors = 16384;
-constexpr int maxColumns = 63;
-constexpr int maxPictureSide = PictureLimits::maxSide;
-
-class Parser
-{
-public:
-    Parser(QByteArrayView rtf, RichDocument &document)
-        : m_input(rtf)
-        , m_tokens(rtf)
-        , m_document(document)
-    {}
-
-    void run();
-
-private:
-    GroupState &state() { return m_stack.back(); }
-    Output &out() { return m_outputs.back(); }
-    int depth() const { return int(m_stack.size()) - 1 + m_overflow; }
-
-    void pushGroup();
-    void popGroup();
-    void handleWord(QByteArrayView name, bool hasParam, int param);
-    bool handleDestination(Word word, int param);
-    void handleCharWord(Word word, bool hasParam, int param);
-    void handleParaWord(Word word, bool hasParam, int param);
-    void handleSymbol(int symbol);
-    void handleText(QByteArrayView bytes);
-    void handleBinary(int count);
-    void handleUnicode(int value);
-
-    void flushBytes();
-    void appendText(QStringView text);
-    void appendNormal(QStringView text);
-    void flushText();
-    struct CachedFormat;
-    const QTextCharFormat &charFormat(const CharProps &props);
-    CachedFormat &cachedFormat(const CharProps &props);
-    QTextCharFormat buildFormat(const CharProps &props) const;
-    QTextBlockFormat blockFormat(const ParaProps &props) const;
-    const CodePageDecoder &currentDecoder();
-    void updateDecoder();
-
-    void prepareContent();
-    void startTable();
-    void leaveTable();
-    void removeSpareRows();
-    void moveToCell(int row, int column);
-    void endParagraph();
-    void endCell();
-    void endRow();
-    void pageBreak();
-    void applyBlockFormat();
-    void finishOutput();
-
-    void startField();
-    void parseFieldInstruction(FieldRecord &field);
-    void endField(FieldRecord &field);
-    void finishPicture();
-    bool chargePixels(const QByteArray &bytes);
-    void insertOverBudgetPicture(const PictureState &picture, const char *format);
-    void insertPicture(const QImage &image,
-                       int widthTwips,
-                       int heightTwips,
-                       const QByteArray &data,
-                       const QString &type);
-    void finishFontEntry();
-    void finishStyle();
-    struct StyleWord;
-    void applyStyle(int number, bool charactersOnly);
-    const std::vector<StyleWord> &styleWords(int number);
-    void applyPageLayout();
-
-    QByteArrayView m_input;
-    RtfTokenizer m_tokens;
-    RichDocument &m_document;
-    std::vector<GroupState> m_stack;
-    int m_overflow = 0;
-    std::vector<Output> m_outputs;
-
-    int m_docCodePage = 1252;
-    int m_defaultFont = 0;
-    QHash<int, FontEntry> m_fonts;
-    int m_fontEntry = -1;
-    int m_fontEntryDepth = 0;
-    FontEntry m_pendingFont;
-    QByteArray m_fontNameBytes;
-    QList<QColor> m_colors;
-    bool m_colorSet = false;
-    int m_red = 0, m_green = 0, m_blue = 0;
-
-    QByteArray m_bytes;
-    const CodePageDecoder *m_decoder = nullptr;
-    bool m_decoderDirty = true;
-    int m_skip = 0;
-    char16_t m_highSurrogate = 0;
-
-    QString m_text;
-    CharProps m_textProps;
-    // Formats built so far: a letter uses a handful, so a short list beats rebuilding them.
-    struct CachedFormat
-    {
-        CharProps props;
-        QTextCharFormat format;
-        const QTextDocument *document = nullptr; // where index belongs
-        int index = -1;
-    };
-    std::vector<CachedFormat> m_formats;
-    size_t m_lastFormat = 0;
-    QStringList m_pendingBookmarks;
-    QString m_collected; // text of a bookmark name
-
-    struct StyleWord
-    {
-        Word word;
-        bool hasParam;
-        int param;
-    };
-    struct Style
-    {
-        std::vector<StyleWord> words;
-        int base = INT_MIN;
-    };
-    QHash<int, Style> m_styles; // paragraph styles by number, character styles by -1 - number
-    std::vector<StyleWord> m_styleWords;
-    std::unordered_map<int, std::vector<StyleWord>> m_flatStyles;
-    int m_styleNumber = INT_MIN;
-    int m_styleBase = INT_MIN;
-    int m_styleDepth = 0;
-
-    std::vector<FieldRecord> m_fields;
-    std::vector<int> m_fieldStack;
-
-    PictureState m_picture;
-    qint64 m_pixelBudget = PictureLimits::maxDocumentPixels;
-    int m_pictureDepth = -1;
-
-    // Page layout: document words, then those of the first section.
-    int m_docLayout[8] = {12240, 15840, 1800, 1800, 1440, 1440, 720, 720};
-    int m_sectLayout[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    bool m_pastFirstSection = false;
-};
+namespace RtfParsing {
 
 void Parser::run()
 {
@@ -644,6 +84,8 @@ void Parser::run()
         case RtfTokenizer::Kind::End:
             break;
         }
+        if (token.kind != RtfTokenizer::Kind::GroupStart)
+            m_groupStart = false;
         if (token.kind != RtfTokenizer::Kind::Text && m_decoderDirty)
             updateDecoder();
     }
@@ -670,6 +112,7 @@ void Parser::pushGroup()
         ++m_overflow;
         return;
     }
+    m_groupStart = true;
     GroupState copy = state();
     copy.ignorable = false;
     m_stack.push_back(std::move(copy));
@@ -693,9 +136,17 @@ void Parser::popGroup()
     if (closing == Dest::BookmarkStart && m_stack[m_stack.size() - 2].dest != Dest::BookmarkStart)
         m_pendingBookmarks << m_collected.trimmed();
     flushText();
+    if (closingDepth == m_listTableDepth)
+        finishListTable();
+    if (closingDepth == m_levelTextDepth)
+        m_levelTextDepth = -1;
+    if (closingDepth == m_listTextDepth)
+        finishListText();
     if (m_outputs.size() > 1 && out().depth >= closingDepth) {
         finishOutput();
         m_outputs.pop_back();
+        if (closingDepth == m_footnoteDepth)
+            finishFootnote();
     }
     const bool decoderChanges = state().chars.font != m_stack[m_stack.size() - 2].chars.font;
     m_stack.pop_back();
@@ -768,6 +219,7 @@ void Parser::handleText(QByteArrayView bytes)
     case Dest::FontTable:
     case Dest::FieldInstruction:
     case Dest::BookmarkStart:
+    case Dest::ListTable:
         if (m_highSurrogate)
             flushBytes();
         m_bytes.append(bytes.data(), bytes.size());
@@ -846,6 +298,11 @@ void Parser::appendText(QStringView text)
     case Dest::BookmarkStart:
         m_collected.append(text);
         return;
+    case Dest::ListTable:
+        if (m_levelTextDepth >= 0 && !m_lists.empty() && !m_lists.back().levels.empty()
+            && m_lists.back().levels.back().text.size() < 64)
+            m_lists.back().levels.back().text.append(text);
+        return;
     default:
         return;
     }
@@ -917,6 +374,10 @@ QTextCharFormat Parser::buildFormat(const CharProps &props) const
         format.setFontUnderline(true);
     if (props.strike)
         format.setFontStrikeOut(true);
+    if (props.caps)
+        format.setFontCapitalization(QFont::AllUppercase);
+    else if (props.smallCaps)
+        format.setFontCapitalization(QFont::SmallCaps);
     if (props.vertical > 0)
         format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (props.vertical < 0)
@@ -927,11 +388,15 @@ QTextCharFormat Parser::buildFormat(const CharProps &props) const
             format.setAnchor(true);
             format.setAnchorHref(field.href);
         }
-        if (field.live) {
+        if (field.live || field.kept) {
             format.setProperty(RichFormat::FieldName, field.name);
             format.setProperty(RichFormat::FieldId, field.id);
             format.setProperty(RichFormat::FieldInstruction, field.instruction.trimmed());
         }
+        if (field.kept || field.locked)
+            format.setProperty(RichFormat::FieldKeepsResult, true);
+        if (field.locked)
+            format.setProperty(RichFormat::FieldLocked, true);
     }
     return format;
 }
@@ -1019,6 +484,12 @@ QTextBlockFormat Parser::blockFormat(const ParaProps &p) const
         format.setLineHeight(twipsToPixels(-p.lineSpacing), QTextBlockFormat::FixedHeight);
     if (!p.tabs.isEmpty() || p.firstIndent < 0)
         format.setTabPositions(tabsFromLineStart(p));
+    if (!p.leaders.isEmpty())
+        format.setProperty(TabLeaders, p.leaders);
+    if (p.listOverride > 0) {
+        format.setProperty(RichFormat::ListOverride, p.listOverride);
+        format.setProperty(RichFormat::ListLevel, p.listLevel);
+    }
     if (p.borderSides) {
         format.setProperty(BorderSides, p.borderSides);
         format.setProperty(BorderWidthTwips, p.borderWidth);
@@ -1031,136 +502,16 @@ QTextBlockFormat Parser::blockFormat(const ParaProps &p) const
     return format;
 }
 
-void Parser::prepareContent()
-{
-    Output &o = out();
-    const bool inTable = state().para.inTable;
-    if (inTable) {
-        if (!o.table) {
-            startTable();
-        } else if (o.rowEnded) {
-            // Rows come in stock, a sixteenth more each time: every change of the table's
-            // rows makes Qt rebuild its whole cell grid (row by row: the square of the rows),
-            // and removing the rows left over at the end costs the square of their number.
-            if (o.row + 1 >= o.table->rows())
-                o.table->appendRows(qMax(1, o.table->rows() / 16));
-            moveToCell(o.row + 1, 0);
-        } else if (o.cellEnded) {
-            moveToCell(o.row, o.column + 1);
-        }
-    } else if (o.table) {
-        leaveTable();
-    }
-    if (o.pendingParagraph) {
-        o.cursor.insertBlock();
-        o.pendingParagraph = false;
-        o.blockHasContent = false;
-        o.blockPageBreak = o.pendingPageBreak;
-        o.pendingPageBreak = false;
-    }
-}
-
-void Parser::startTable()
-{
-    Output &o = out();
-    QString carried;
-    if (!o.pendingParagraph && o.blockHasContent) {
-        // Cell text written before \intbl: it belongs to the first cell.
-        QTextCursor select = o.cursor;
-        select.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-        const QTextDocumentFragment fragment = select.selection();
-        select.removeSelectedText();
-        o.cursor = select;
-        o.blockHasContent = false;
-        const int columns = int(qMax<qsizetype>(1, o.cellBoundaries.size()));
-        QTextTableFormat format;
-        format.setCellPadding(0);
-        format.setBorder(0.5);
-        o.table = o.cursor.insertTable(1, columns, format);
-        o.cursor.insertFragment(fragment);
-    } else {
-        const int columns = int(qMax<qsizetype>(1, o.cellBoundaries.size()));
-        QTextTableFormat format;
-        format.setBorder(0.5);
-        format.setCellPadding(0);
-        if (!o.cellBoundaries.isEmpty()) {
-            QList<QTextLength> widths;
-            int left = 0;
-            for (const int boundary : std::as_const(o.cellBoundaries)) {
-                widths << QTextLength(QTextLength::FixedLength,
-                                      RichFormat::twipsToPixels(qMax(1, boundary - left)));
-                left = boundary;
-            }
-            format.setColumnWidthConstraints(widths);
-        }
-        o.table = o.cursor.insertTable(1, columns, format);
-        o.cursor = o.table->cellAt(0, 0).firstCursorPosition();
-    }
-    o.pendingParagraph = false;
-    o.row = 0;
-    o.column = 0;
-    o.cellEnded = false;
-    o.rowEnded = false;
-}
-
-void Parser::moveToCell(int row, int column)
-{
-    Output &o = out();
-    if (column >= maxColumns) {
-        // Cells beyond the widest table a word processor makes: their text joins the last.
-        o.cursor = o.table->cellAt(row, maxColumns - 1).lastCursorPosition();
-        o.cursor.insertBlock();
-        o.column = maxColumns - 1;
-        o.cellEnded = false;
-        o.rowEnded = false;
-        o.pendingParagraph = false;
-        o.blockHasContent = false;
-        return;
-    }
-    if (column >= o.table->columns()) {
-        const int width = o.table->format().columnWidthConstraints().size();
-        o.table->appendColumns(column - o.table->columns() + 1);
-        if (width) {
-            QTextTableFormat format = o.table->format();
-            format.clearColumnWidthConstraints();
-            o.table->setFormat(format);
-        }
-    }
-    o.row = row;
-    o.column = column;
-    o.cursor = o.table->cellAt(row, column).firstCursorPosition();
-    o.cellEnded = false;
-    o.rowEnded = false;
-    o.pendingParagraph = false;
-    o.blockHasContent = false;
-}
-
-void Parser::removeSpareRows()
-{
-    Output &o = out();
-    const int spare = o.table->rows() - (o.row + 1);
-    if (spare > 0)
-        o.table->removeRows(o.row + 1, spare);
-}
-
-void Parser::leaveTable()
-{
-    Output &o = out();
-    removeSpareRows();
-    o.cursor.setPosition(o.table->lastPosition() + 1);
-    o.table = nullptr;
-    o.pendingParagraph = false;
-    o.blockHasContent = false;
-    o.cellEnded = false;
-    o.rowEnded = false;
-}
-
 void Parser::applyBlockFormat()
 {
     Output &o = out();
+    if (state().para.listOverride > 0)
+        addListNumber();
     QTextBlockFormat format = blockFormat(state().para);
     if (o.blockPageBreak || state().para.pageBreakBefore)
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (o.listTextLength > 0)
+        format.setProperty(RichFormat::ListText, o.cursor.block().text().left(o.listTextLength));
     o.cursor.setBlockFormat(format);
     if (!o.blockHasContent)
         o.cursor.setBlockCharFormat(charFormat(state().chars));
@@ -1174,36 +525,6 @@ void Parser::endParagraph()
     out().pendingParagraph = true;
     out().pendingDepth = depth();
     out().blockPageBreak = false;
-}
-
-void Parser::endCell()
-{
-    flushText();
-    if (!state().para.inTable && !out().table)
-        state().para.inTable = true; // \cell alone says that the paragraph is in a table
-    Output &o = out();
-    if (o.table && o.pendingParagraph && !o.cellEnded && !o.rowEnded && o.pendingDepth > depth()) {
-        // "{text\par}\cell": the cell ends with the paragraph its group ended.
-        o.pendingParagraph = false;
-        o.cellEnded = true;
-        return;
-    }
-    prepareContent();
-    applyBlockFormat();
-    if (out().table) {
-        out().cellEnded = true;
-        out().blockPageBreak = false;
-    }
-}
-
-void Parser::endRow()
-{
-    flushText();
-    if (out().table) {
-        if (out().pendingParagraph)
-            prepareContent();
-        out().rowEnded = true;
-    }
 }
 
 void Parser::pageBreak()
@@ -1251,7 +572,9 @@ void Parser::handleSymbol(int symbol)
         return;
     }
     case '*':
-        state().ignorable = true;
+        // Only "{\*\word" marks a destination to skip; a stray \* elsewhere means nothing.
+        if (m_groupStart)
+            state().ignorable = true;
         return;
     case '~':
         appendText(u"\u00A0");
@@ -1470,6 +793,9 @@ void Parser::handleWord(QByteArrayView name, bool hasParam, int param)
         handleCharWord(word, hasParam, param);
         handleParaWord(word, hasParam, param);
         return;
+    case Dest::ListTable:
+        handleListWord(word, hasParam, param);
+        return;
     default:
         return;
     }
@@ -1504,7 +830,6 @@ bool Parser::handleDestination(Word word, int param)
         m_styleDepth = depth();
         return true;
     case Word::info:
-    case Word::footnote:
     case Word::nonshppict:
     case Word::shprslt:
     case Word::pn:
@@ -1553,7 +878,8 @@ bool Parser::handleDestination(Word word, int param)
         flushText();
         s.dest = Dest::Normal;
         parseFieldInstruction(field);
-        if (!field.href.isEmpty() || field.live)
+        // A kept field inside another's result (a page reference in a link) stays plain text.
+        if (!field.href.isEmpty() || field.live || (field.kept && s.chars.field < 0))
             s.chars.field = index;
         return true;
     }
@@ -1565,28 +891,7 @@ bool Parser::handleDestination(Word word, int param)
     case Word::footerl:
     case Word::footerr:
     case Word::footerf: {
-        if (s.dest != Dest::Normal || m_outputs.size() > 1) {
-            s.dest = Dest::Skip;
-            return true;
-        }
-        flushText();
-        static const char *names[] = {"header",
-                                      "headerl",
-                                      "headerr",
-                                      "headerf",
-                                      "footer",
-                                      "footerl",
-                                      "footerr",
-                                      "footerf"};
-        const int index = int(word) - int(Word::header);
-        RichDocument *target = m_document.createHeaderFooter(QLatin1String(names[index]));
-        Output output;
-        output.document = target;
-        output.cursor = QTextCursor(target);
-        output.cursor.beginEditBlock();
-        output.depth = depth();
-        m_outputs.push_back(output);
-        s.para = ParaProps();
+        startHeaderFooter(word);
         return true;
     }
     case Word::shppict:
@@ -1615,6 +920,27 @@ bool Parser::handleDestination(Word word, int param)
         s.dest = Dest::Upr;
         return true;
     case Word::ud:
+        return true;
+    case Word::footnote:
+        startFootnote();
+        return true;
+    case Word::listtable:
+    case Word::listoverridetable:
+        startListTable(word);
+        return true;
+    case Word::leveltext:
+        if (s.dest != Dest::ListTable)
+            return false;
+        m_levelTextDepth = depth();
+        return true;
+    case Word::listtext:
+        if (s.dest != Dest::Normal)
+            return false;
+        startListText();
+        return true;
+    case Word::fldlock:
+        if (!m_fieldStack.empty() && s.dest == Dest::Normal)
+            m_fields[size_t(m_fieldStack.back())].locked = true;
         return true;
     default:
         return false;
@@ -1654,6 +980,12 @@ void Parser::handleCharWord(Word word, bool hasParam, int param)
     case Word::v:
         c.hidden = on;
         return;
+    case Word::caps:
+        c.caps = on;
+        return;
+    case Word::scaps:
+        c.smallCaps = on;
+        return;
     case Word::super:
         c.vertical = 1;
         return;
@@ -1685,6 +1017,9 @@ void Parser::handleCharWord(Word word, bool hasParam, int param)
         return;
     case Word::tab:
         appendText(u"\t");
+        return;
+    case Word::chftn:
+        footnoteMark();
         return;
     case Word::line:
         appendText(u"\u2028");
@@ -1743,6 +1078,8 @@ void Parser::handleParaWord(Word word, bool hasParam, int param)
         if (!m_pastFirstSection)
             m_sectLayout[index] = param;
     };
+    if (handleTableWord(word, param))
+        return;
     switch (word) {
     case Word::pard:
         flushText();
@@ -1760,6 +1097,13 @@ void Parser::handleParaWord(Word word, bool hasParam, int param)
         // A new section starts on a new page unless its \sbknone or \sbkcol says otherwise.
         if (!out().table)
             out().pendingPageBreak = true;
+        return;
+    case Word::titlepg:
+        if (!m_pastFirstSection)
+            m_titlePage = !hasParam || param != 0;
+        return;
+    case Word::facingp:
+        m_facingPages = !hasParam || param != 0;
         return;
     case Word::sbknone:
     case Word::sbkcol:
@@ -1811,7 +1155,18 @@ void Parser::handleParaWord(Word word, bool hasParam, int param)
     case Word::tqdec:
         p.pendingTabType = QTextOption::DelimiterTab;
         return;
+    case Word::tldot:
+    case Word::tlmdot:
+    case Word::tlhyph:
+    case Word::tlul:
+    case Word::tlth:
+    case Word::tleq:
+        p.pendingLeader = "dmhute"[int(word) - int(Word::tldot)];
+        return;
     case Word::tx:
+        if (p.tabs.size() < 64 && p.pendingLeader)
+            p.leaders += QStringLiteral("%1:%2;").arg(param).arg(QLatin1Char(p.pendingLeader));
+        p.pendingLeader = 0;
         if (p.tabs.size() < 64) {
             QTextOption::Tab tab(RichFormat::twipsToPixels(param),
                                  p.pendingTabType,
@@ -1822,6 +1177,12 @@ void Parser::handleParaWord(Word word, bool hasParam, int param)
         return;
     case Word::intbl:
         p.inTable = true;
+        return;
+    case Word::ls:
+        p.listOverride = qMax(0, param);
+        return;
+    case Word::ilvl:
+        p.listLevel = qBound(0, param, 8);
         return;
     case Word::itap:
         p.inTable = param > 0;
@@ -1863,13 +1224,6 @@ void Parser::handleParaWord(Word word, bool hasParam, int param)
     case Word::brsp:
         if (p.currentBorderSide)
             p.borderSpacing = qBound(0, param, 10000);
-        return;
-    case Word::trowd:
-        out().cellBoundaries.clear();
-        return;
-    case Word::cellx:
-        if (out().cellBoundaries.size() < 64)
-            out().cellBoundaries.append(param);
         return;
     case Word::cell:
         endCell();
@@ -1951,57 +1305,6 @@ void Parser::finishFontEntry()
     m_decoderDirty = true;
 }
 
-// Words a style may carry; structure (paragraph ends, tables) never comes from a style.
-bool isFormattingWord(Word word)
-{
-    switch (word) {
-    case Word::b:
-    case Word::i:
-    case Word::ul:
-    case Word::ulnone:
-    case Word::strike:
-    case Word::sub:
-    case Word::super:
-    case Word::nosupersub:
-    case Word::up:
-    case Word::dn:
-    case Word::f:
-    case Word::fs:
-    case Word::cf:
-    case Word::cb:
-    case Word::highlight:
-    case Word::v:
-    case Word::ql:
-    case Word::qc:
-    case Word::qr:
-    case Word::qj:
-    case Word::li:
-    case Word::ri:
-    case Word::fi:
-    case Word::sb:
-    case Word::sa:
-    case Word::sl:
-    case Word::slmult:
-    case Word::tx:
-    case Word::tqr:
-    case Word::tqc:
-    case Word::tqdec:
-    case Word::pagebb:
-    case Word::brdrt:
-    case Word::brdrb:
-    case Word::brdrl:
-    case Word::brdrr:
-    case Word::box:
-    case Word::brdrw:
-    case Word::brdrcf:
-    case Word::brsp:
-    case Word::brdrnone:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void Parser::finishStyle()
 {
     if (m_styleNumber != INT_MIN && m_styles.size() < 4096)
@@ -2047,245 +1350,13 @@ void Parser::applyStyle(int number, bool charactersOnly)
     }
 }
 
-void Parser::startField()
-{
-    flushText();
-    if (m_fields.size() >= 100000) {
-        state().dest = Dest::Skip;
-        return;
-    }
-    FieldRecord field;
-    field.depth = depth();
-    field.id = RichDocument::newFieldId();
-    field.props = state().chars;
-    field.inInstruction = state().dest == Dest::FieldInstruction;
-    m_fields.push_back(field);
-    m_fieldStack.push_back(int(m_fields.size()) - 1);
-}
-
-// Field instructions escape a backslash as two.
-QString unescapeFieldArgument(const QString &text)
-{
-    QString result;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\\' && i + 1 < text.size())
-            ++i;
-        result.append(text[i]);
-    }
-    return result;
-}
-
-void Parser::parseFieldInstruction(FieldRecord &field)
-{
-    if (field.parsed)
-        return;
-    field.parsed = true;
-    const QString instruction = field.instruction.trimmed();
-    const qsizetype space = instruction.indexOf(QRegularExpression(QStringLiteral("\\s")));
-    field.name = (space < 0 ? instruction : instruction.left(space)).toUpper();
-    if (field.name == u"DATE" || field.name == u"TIME") {
-        field.live = true;
-        return;
-    }
-    if (field.name != u"HYPERLINK")
-        return;
-    static const QRegularExpression argument(
-            QStringLiteral("(\\\\[a-zA-Z])|\"((?:[^\"\\\\]|\\\\.)*)\"|(\\S+)"));
-    QString target;
-    QString anchor;
-    bool nextIsAnchor = false;
-    auto it = argument.globalMatch(instruction, space < 0 ? instruction.size() : space);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        if (match.capturedLength(1)) {
-            const QString sw = match.captured(1);
-            nextIsAnchor = sw == u"\\l";
-            if (sw != u"\\l" && sw != u"\\o" && sw != u"\\t")
-                continue;
-            if (sw != u"\\l") {
-                it.hasNext() ? (void)it.next() : (void)0; // the switch's argument
-                nextIsAnchor = false;
-            }
-            continue;
-        }
-        const QString value = unescapeFieldArgument(match.capturedLength(2) ? match.captured(2)
-                                                                            : match.captured(3));
-        if (nextIsAnchor)
-            anchor = value;
-        else if (target.isEmpty())
-            target = value;
-        nextIsAnchor = false;
-    }
-    field.href = target;
-    if (!anchor.isEmpty())
-        field.href += u'#' + anchor;
-}
-
-void Parser::endField(FieldRecord &field)
-{
-    parseFieldInstruction(field);
-    if (!field.live || field.resultHasText || state().dest != Dest::Normal)
-        return;
-    // A date or time field without a result still shows its text.
-    flushText();
-    CharProps props = field.props;
-    props.field = int(&field - m_fields.data());
-    const CharProps saved = state().chars;
-    state().chars = props;
-    const QString text = m_document.fieldText(field.name, field.instruction.trimmed());
-    appendText(text.isEmpty() ? field.name : text);
-    flushText();
-    state().chars = saved;
-}
-
-void Parser::finishPicture()
-{
-    PictureState picture = std::move(m_picture);
-    m_picture = PictureState();
-    if (picture.tooLarge || picture.data.isEmpty() || state().dest == Dest::Skip)
-        return;
-    QImage image;
-    const char *format = nullptr;
-    QByteArray bytes = picture.data;
-    switch (picture.type) {
-    case PictureState::Png:
-        format = "PNG";
-        break;
-    case PictureState::Jpeg:
-        format = "JPEG";
-        break;
-    case PictureState::Dib:
-        image = WmfRenderer::imageFromDib(picture.data);
-        break;
-    default:
-        break;
-    }
-    if (format && !chargePixels(bytes)) {
-        insertOverBudgetPicture(picture, format);
-        return;
-    }
-    if (format)
-        image.loadFromData(bytes, format);
-    if (image.isNull() && format)
-        image.loadFromData(bytes); // a blip whose type word was wrong
-    // Pictures beyond any page (a hostile header's dimensions) are not kept.
-    if (image.width() > maxPictureSide || image.height() > maxPictureSide)
-        image = QImage();
-    const bool metafile = picture.type == PictureState::Wmf || picture.type == PictureState::Emf;
-    // Sizes in twips: goal sizes first, else the picture's own size.
-    double width = picture.goalw;
-    double height = picture.goalh;
-    if (width <= 0 || height <= 0) {
-        if (!image.isNull()) {
-            width = image.width() * 15.0;
-            height = image.height() * 15.0;
-        } else if (metafile) {
-            width = picture.picw * 1440.0 / 2540.0;
-            height = picture.pich * 1440.0 / 2540.0;
-        } else {
-            width = picture.picw * 15.0;
-            height = picture.pich * 15.0;
-        }
-    }
-    width = width * picture.scalex / 100.0;
-    height = height * picture.scaley / 100.0;
-    const int widthTwips = int(qBound(0.0, width, 1e7));
-    const int heightTwips = int(qBound(0.0, height, 1e7));
-    // A goal size equal to the pixel size at 96 dots per inch is the natural size.
-    const bool natural = !image.isNull() && widthTwips == image.width() * 15
-                         && heightTwips == image.height() * 15;
-    if (image.isNull()) {
-        if (!metafile)
-            return;
-        // Metafiles are kept as they came; on screen a WMF is drawn, an EMF is a white frame.
-        const QSize size(qBound(1, widthTwips / 15, 2000), qBound(1, heightTwips / 15, 2000));
-        if (picture.type == PictureState::Wmf)
-            image = WmfRenderer::render(picture.data, size);
-        if (image.isNull()) {
-            image = QImage(size, QImage::Format_RGB32);
-            image.fill(Qt::white);
-        }
-        insertPicture(image,
-                      qMax(15, widthTwips),
-                      qMax(15, heightTwips),
-                      picture.data,
-                      picture.type == PictureState::Wmf ? QStringLiteral("wmf")
-                                                        : QStringLiteral("emf"));
-        return;
-    }
-    insertPicture(
-            image, natural ? 0 : widthTwips, natural ? 0 : heightTwips, QByteArray(), QString());
-}
-
-// Whether the picture fits the document's budget of decoded pixels; charges it when it does.
-bool Parser::chargePixels(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    const QSize size = QImageReader(&buffer).size();
-    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
-    if (pixels > m_pixelBudget)
-        return false;
-    m_pixelBudget -= pixels;
-    return true;
-}
-
-// A picture past the budget shows as a grey frame of its size and keeps its bytes for saving.
-void Parser::insertOverBudgetPicture(const PictureState &picture, const char *format)
-{
-    double width = picture.goalw > 0 ? picture.goalw : picture.picw * 15.0;
-    double height = picture.goalh > 0 ? picture.goalh : picture.pich * 15.0;
-    width = qBound(15.0, width * picture.scalex / 100.0, 1e7);
-    height = qBound(15.0, height * picture.scaley / 100.0, 1e7);
-    QImage placeholder(1, 1, QImage::Format_RGB32);
-    placeholder.fill(Qt::lightGray);
-    insertPicture(placeholder,
-                  int(width),
-                  int(height),
-                  picture.data,
-                  QString::fromLatin1(format).toLower());
-}
-
-void Parser::insertPicture(const QImage &image,
-                           int widthTwips,
-                           int heightTwips,
-                           const QByteArray &data,
-                           const QString &type)
-{
-    if (state().chars.hidden)
-        return;
-    flushText();
-    prepareContent();
-    QTextCursor &cursor = out().cursor;
-    cursor.setCharFormat(charFormat(state().chars));
-    out().document->insertPictureData(cursor, image, widthTwips, heightTwips, data, type);
-    out().blockHasContent = true;
-}
-
-void Parser::applyPageLayout()
-{
-    int values[8];
-    for (int i = 0; i < 8; ++i)
-        values[i] = m_sectLayout[i] >= 0 ? m_sectLayout[i] : m_docLayout[i];
-    PageLayout layout;
-    layout.paperWidth = values[0] > 0 ? values[0] : 12240;
-    layout.paperHeight = values[1] > 0 ? values[1] : 15840;
-    layout.leftMargin = values[2];
-    layout.rightMargin = values[3];
-    layout.topMargin = values[4];
-    layout.bottomMargin = values[5];
-    layout.headerDistance = values[6];
-    layout.footerDistance = values[7];
-    m_document.setPageLayout(layout);
-}
-
-} // namespace
+} // namespace RtfParsing
 
 namespace RtfReader {
 
 void read(QByteArrayView rtf, RichDocument &document)
 {
-    Parser parser(rtf, document);
+    RtfParsing::Parser parser(rtf, document);
     parser.run();
 }
 

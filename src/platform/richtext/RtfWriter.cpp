@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
@@ -59,15 +60,23 @@ public:
 
 private:
     void collectFormats(const QTextDocument &document);
+    void collectCellColors(const QTextTableCellFormat &cell);
     int fontIndex(const QString &family);
     int colorIndex(const QColor &color);
     void writeHeader();
+    void writeListTables();
     void writeFrame(const QTextFrame *frame, bool inTable);
     void writeTable(const QTextTable *table);
+    void writeRowDefinition(const QTextTable *table, int row);
+    void writeCellBorder(const char *side,
+                         double width,
+                         QTextFrameFormat::BorderStyle style,
+                         const QBrush &brush);
     void writeBlock(const QTextBlock &block, bool inTable, bool lastInCell);
     void writeParagraphFormat(const QTextBlock &block, bool inTable);
     void writeCharFormat(const QTextCharFormat &format);
-    void writeFragment(const QTextFragment &fragment);
+    // The characters from..to of a fragment.
+    void writeFragment(const QTextFragment &fragment, int from, int to);
     void writeImage(const QTextImageFormat &format);
     void openGroup(const QTextCharFormat &format);
     void closeGroup();
@@ -142,10 +151,41 @@ void Writer::collectFormats(const QTextDocument &document)
                 colorIndex(charFormat.foreground().color());
             if (charFormat.hasProperty(QTextFormat::BackgroundBrush))
                 colorIndex(charFormat.background().color());
+            if (charFormat.isTableCellFormat())
+                collectCellColors(charFormat.toTableCellFormat());
         } else if (format.isBlockFormat() && format.hasProperty(RichFormat::BorderColor)) {
             colorIndex(format.property(RichFormat::BorderColor).value<QColor>());
         }
     }
+}
+
+void Writer::collectCellColors(const QTextTableCellFormat &cell)
+{
+    for (const QBrush &brush : {cell.topBorderBrush(),
+                                cell.leftBorderBrush(),
+                                cell.bottomBorderBrush(),
+                                cell.rightBorderBrush()})
+        if (brush.style() != Qt::NoBrush && brush.color() != Qt::black)
+            colorIndex(brush.color());
+}
+
+// The list tables as read, their font places numbered as this file's fonts.
+void Writer::writeListTables()
+{
+    const QByteArray &tables = m_document.listTables();
+    static const QRegularExpression fontWord(QStringLiteral("\\\\f(\\d+)(?![0-9])"));
+    const QString text = QString::fromLatin1(tables);
+    qsizetype last = 0;
+    auto it = fontWord.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const QStringList &fonts = m_document.listFonts();
+        const int place = match.captured(1).toInt();
+        m_out.append(text.mid(last, match.capturedStart() - last).toLatin1());
+        word("f", place < fonts.size() ? fontIndex(fonts[place]) : 0);
+        last = match.capturedEnd();
+    }
+    m_out.append(text.mid(last).toLatin1());
 }
 
 void Writer::writeHeader()
@@ -164,6 +204,7 @@ void Writer::writeHeader()
         m_out.append(';');
     }
     m_out.append("}\n");
+    writeListTables();
     const PageLayout &layout = m_document.pageLayout();
     const auto pageWords = [&](bool section) {
         word(section ? "pgwsxn" : "paperw", layout.paperWidth);
@@ -176,15 +217,21 @@ void Writer::writeHeader()
         word("footery", layout.footerDistance);
     };
     pageWords(false);
+    if (layout.facingPages)
+        word("facingp");
     m_out.append('\n');
     word("sectd");
     pageWords(true);
+    if (layout.titlePage)
+        word("titlepg");
     m_out.append('\n');
 }
 
 QByteArray Writer::write()
 {
     collectFormats(m_document);
+    for (const QString &font : m_document.listFonts())
+        fontIndex(font);
     const QStringList kinds = m_document.headerFooterKinds();
     for (const QString &kind : kinds)
         collectFormats(*m_document.headerFooter(kind));
@@ -210,31 +257,113 @@ void Writer::writeFrame(const QTextFrame *frame, bool inTable)
                 writeTable(table);
             else
                 writeFrame(child, inTable); // nested tables and frames keep their text
-        } else {
+        } else if (!it.currentBlock().blockFormat().boolProperty(RichFormat::BlockBeforeTable)
+                   || it.currentBlock().length() > 1) {
             writeBlock(it.currentBlock(), inTable, false);
         }
     }
 }
 
-void Writer::writeTable(const QTextTable *table)
+// The cell's border on one side as \brdr words; nothing for a side without a line.
+void Writer::writeCellBorder(const char *side,
+                             double width,
+                             QTextFrameFormat::BorderStyle style,
+                             const QBrush &brush)
+{
+    if (width <= 0 || style == QTextFrameFormat::BorderStyle_None)
+        return;
+    word(side);
+    switch (style) {
+    case QTextFrameFormat::BorderStyle_Double:
+        word("brdrdb");
+        break;
+    case QTextFrameFormat::BorderStyle_Dotted:
+        word("brdrdot");
+        break;
+    case QTextFrameFormat::BorderStyle_Dashed:
+        word("brdrdash");
+        break;
+    default:
+        word("brdrs");
+        break;
+    }
+    word("brdrw", qBound(1, pixelsToTwips(width), 1000));
+    if (brush.style() != Qt::NoBrush && brush.color() != Qt::black)
+        word("brdrcf", colorIndex(brush.color()));
+}
+
+// \trowd and the cell definitions of one row.
+void Writer::writeRowDefinition(const QTextTable *table, int row)
 {
     const QTextTableFormat format = table->format();
     const QList<QTextLength> constraints = format.columnWidthConstraints();
     const PageLayout &layout = m_document.pageLayout();
     const int textWidth = qMax(1440, layout.paperWidth - layout.leftMargin - layout.rightMargin);
-    for (int row = 0; row < table->rows(); ++row) {
-        word("trowd");
-        word("trgaph", 108);
-        int right = 0;
-        for (int column = 0; column < table->columns(); ++column) {
-            int width = textWidth / table->columns();
-            if (column < constraints.size()
-                && constraints[column].type() == QTextLength::FixedLength)
-                width = pixelsToTwips(constraints[column].rawValue());
-            right += qMax(1, width);
-            word("cellx", right);
+    const QTextTableCellFormat first = table->cellAt(row, 0).format().toTableCellFormat();
+    word("trowd");
+    const int gap = pixelsToTwips(first.leftPadding());
+    if (gap > 0)
+        word("trgaph", gap);
+    const int left = format.hasProperty(RichFormat::TableLeftTwips)
+                             ? format.intProperty(RichFormat::TableLeftTwips)
+                             : pixelsToTwips(format.leftMargin());
+    if (left)
+        word("trleft", left);
+    if (format.alignment() & Qt::AlignHCenter)
+        word("trqc");
+    else if (format.alignment() & Qt::AlignRight)
+        word("trqr");
+    if (first.hasProperty(RichFormat::RowHeightTwips))
+        word("trrh", first.intProperty(RichFormat::RowHeightTwips));
+    // Paddings for the whole row, in twips (unit 3).
+    const std::pair<const char *, double> paddings[] = {{"trpaddl", first.leftPadding()},
+                                                        {"trpaddr", first.rightPadding()},
+                                                        {"trpaddt", first.topPadding()},
+                                                        {"trpaddb", first.bottomPadding()}};
+    for (const auto &[name, pixels] : paddings) {
+        if (pixels <= 0)
+            continue;
+        word(name, pixelsToTwips(pixels));
+        word((QByteArray("trpaddf") + name[6]).constData(), 3);
+    }
+    int right = left;
+    for (int column = 0; column < table->columns(); ++column) {
+        const QTextTableCellFormat cell = table->cellAt(row, column).format().toTableCellFormat();
+        if (cell.verticalAlignment() == QTextCharFormat::AlignMiddle)
+            word("clvertalc");
+        else if (cell.verticalAlignment() == QTextCharFormat::AlignBottom)
+            word("clvertalb");
+        if (!cell.hasProperty(QTextFormat::TableCellTopBorder) && format.border() > 0
+            && format.borderStyle() != QTextFrameFormat::BorderStyle_None) {
+            // A table framed as a whole (HTML): every cell gets the table's line.
+            for (const char *side : {"clbrdrt", "clbrdrl", "clbrdrb", "clbrdrr"})
+                writeCellBorder(side,
+                                format.border(),
+                                QTextFrameFormat::BorderStyle_Solid,
+                                format.borderBrush());
         }
-        m_out.append('\n');
+        writeCellBorder("clbrdrt", cell.topBorder(), cell.topBorderStyle(), cell.topBorderBrush());
+        writeCellBorder(
+                "clbrdrl", cell.leftBorder(), cell.leftBorderStyle(), cell.leftBorderBrush());
+        writeCellBorder(
+                "clbrdrb", cell.bottomBorder(), cell.bottomBorderStyle(), cell.bottomBorderBrush());
+        writeCellBorder(
+                "clbrdrr", cell.rightBorder(), cell.rightBorderStyle(), cell.rightBorderBrush());
+        if (cell.hasProperty(QTextFormat::BackgroundBrush))
+            word("clcbpat", colorIndex(cell.background().color()));
+        int width = textWidth / table->columns();
+        if (column < constraints.size() && constraints[column].type() == QTextLength::FixedLength)
+            width = pixelsToTwips(constraints[column].rawValue());
+        right += qMax(1, width);
+        word("cellx", right);
+    }
+    m_out.append('\n');
+}
+
+void Writer::writeTable(const QTextTable *table)
+{
+    for (int row = 0; row < table->rows(); ++row) {
+        writeRowDefinition(table, row);
         for (int column = 0; column < table->columns(); ++column) {
             const QTextTableCell cell = table->cellAt(row, column);
             if (cell.row() != row || cell.column() != column) {
@@ -266,6 +395,10 @@ void Writer::writeParagraphFormat(const QTextBlock &block, bool inTable)
     word("pard");
     if (inTable)
         word("intbl");
+    if (format.hasProperty(RichFormat::ListOverride) && !m_document.listTables().isEmpty()) {
+        word("ls", format.intProperty(RichFormat::ListOverride));
+        word("ilvl", format.intProperty(RichFormat::ListLevel));
+    }
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         word("pagebb");
     const Qt::Alignment alignment = format.alignment();
@@ -303,14 +436,25 @@ void Writer::writeParagraphFormat(const QTextBlock &block, bool inTable)
         break;
     }
     const double lineStart = RichFormat::tabOrigin(format);
+    const QString leaders = format.stringProperty(RichFormat::TabLeaders);
     for (const QTextOption::Tab &tab : format.tabPositions()) {
+        const int position = pixelsToTwips(lineStart + tab.position);
+        const qsizetype leader = leaders.indexOf(QString::number(position) + u':');
+        if (leader >= 0 && (leader == 0 || leaders[leader - 1] == u';')) {
+            const QChar kind = leaders.at(leader + QString::number(position).size() + 1);
+            static const char *const words[]
+                    = {"tldot", "tlmdot", "tlhyph", "tlul", "tlth", "tleq"};
+            const qsizetype index = QStringLiteral("dmhute").indexOf(kind);
+            if (index >= 0)
+                word(words[index]);
+        }
         if (tab.type == QTextOption::RightTab)
             word("tqr");
         else if (tab.type == QTextOption::CenterTab)
             word("tqc");
         else if (tab.type == QTextOption::DelimiterTab)
             word("tqdec");
-        word("tx", pixelsToTwips(lineStart + tab.position));
+        word("tx", position);
     }
     const int sides = format.intProperty(RichFormat::BorderSides);
     static const std::pair<int, const char *> borderWords[] = {{RichFormat::BorderTop, "brdrt"},
@@ -348,6 +492,10 @@ void Writer::writeCharFormat(const QTextCharFormat &format)
         word("ul");
     if (format.fontStrikeOut())
         word("strike");
+    if (format.fontCapitalization() == QFont::AllUppercase)
+        word("caps");
+    else if (format.fontCapitalization() == QFont::SmallCaps)
+        word("scaps");
     if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript)
         word("super");
     else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
@@ -369,7 +517,9 @@ void Writer::openGroup(const QTextCharFormat &format)
         QString instruction = format.stringProperty(RichFormat::FieldInstruction);
         if (instruction.isEmpty())
             instruction = format.stringProperty(RichFormat::FieldName);
-        m_out.append("{\\field{\\*\\fldinst ");
+        m_out.append(format.boolProperty(RichFormat::FieldLocked)
+                             ? "{\\field\\fldlock{\\*\\fldinst "
+                             : "{\\field{\\*\\fldinst ");
         writeText(instruction);
         m_out.append("}{\\fldrslt ");
     } else if (format.isAnchor() && !format.anchorHref().isEmpty()) {
@@ -401,8 +551,9 @@ void Writer::closeGroup()
     m_haveCharFormat = false;
 }
 
-void Writer::writeFragment(const QTextFragment &fragment)
+void Writer::writeFragment(const QTextFragment &fragment, int from, int to)
 {
+    const QString text = fragment.text().mid(from, to - from);
     const QTextCharFormat format = fragment.charFormat();
     Group group = Group::None;
     QString key;
@@ -424,14 +575,31 @@ void Writer::writeFragment(const QTextFragment &fragment)
         writeText(name);
         m_out.append('}');
     }
-    if (format.isImageFormat()) {
+    if (format.hasProperty(RichFormat::FootnoteText)) {
+        // The mark numbers itself; the note follows it.
+        m_out.append('{');
+        m_haveCharFormat = false;
         writeCharFormat(format);
-        const QString text = fragment.text();
+        m_out.append("\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} ");
+        writeText(format.stringProperty(RichFormat::FootnoteText));
+        m_out.append('}');
+        m_haveCharFormat = false;
+    } else if (format.isImageFormat()) {
+        writeCharFormat(format);
         for (qsizetype i = 0; i < text.size(); ++i)
             writeImage(format.toImageFormat());
+    } else if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript
+               || format.verticalAlignment() == QTextCharFormat::AlignSubScript) {
+        // In a group of its own: some readers keep the raised text raised past \plain.
+        m_out.append('{');
+        m_haveCharFormat = false;
+        writeCharFormat(format);
+        writeText(text);
+        m_out.append('}');
+        m_haveCharFormat = false;
     } else {
         writeCharFormat(format);
-        writeText(fragment.text());
+        writeText(text);
     }
     for (const QString &name : bookmarks) {
         m_out.append("{\\*\\bkmkend ");
@@ -495,6 +663,11 @@ void Writer::writeImage(const QTextImageFormat &format)
     m_out.append('}');
 }
 
+static QString listTextOf(const QTextBlock &block)
+{
+    return block.blockFormat().stringProperty(RichFormat::ListText);
+}
+
 void Writer::writeBlock(const QTextBlock &block, bool inTable, bool lastInCell)
 {
     writeParagraphFormat(block, inTable);
@@ -505,9 +678,30 @@ void Writer::writeBlock(const QTextBlock &block, bool inTable, bool lastInCell)
         word("tab");
         endWord();
     }
+    // An item's number text, for readers that do not number lists themselves.
+    const int listText = block.blockFormat().hasProperty(RichFormat::ListOverride)
+                                         && block.text().startsWith(listTextOf(block))
+                                 ? int(listTextOf(block).size())
+                                 : 0;
+    const int split = block.position() + listText;
     bool empty = true;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
-        writeFragment(it.fragment());
+        const QTextFragment fragment = it.fragment();
+        const int end = fragment.position() + fragment.length();
+        if (fragment.position() < split) {
+            if (fragment.position() == block.position())
+                m_out.append("{\\listtext ");
+            writeFragment(fragment, 0, qMin(end, split) - fragment.position());
+            if (end >= split) {
+                closeGroup();
+                m_out.append('}');
+                m_haveCharFormat = false;
+            }
+            if (end > split)
+                writeFragment(fragment, split - fragment.position(), fragment.length());
+        } else {
+            writeFragment(fragment, 0, fragment.length());
+        }
         empty = false;
     }
     closeGroup();

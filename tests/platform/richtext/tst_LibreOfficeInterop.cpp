@@ -6,6 +6,8 @@
 #include "RtfWriter.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -29,10 +31,14 @@ private slots:
     void ourPageInLibreOffice();
     void libreOfficeLetterReadsHere();
     void ourTabStopsInLibreOffice();
+    void ourLetterPagesInLibreOffice_data();
+    void ourLetterPagesInLibreOffice();
+    void ourTableBorderInLibreOffice();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 
 private:
     void convert(const QString &filter, const QString &outDir, const QStringList &files);
+    QString pdfPageText(const QString &pdf, int page);
     QString m_soffice;
     QTemporaryDir m_dir;
 };
@@ -147,7 +153,16 @@ void tst_LibreOfficeInterop::initTestCase()
             {m_dir.filePath(u"our-letter.rtf"_qs)});
     convert(u"html"_qs, m_dir.filePath(u"html"_qs), {m_dir.filePath(u"our-letter.rtf"_qs)});
     writeOurTabs(m_dir.filePath(u"our-tabs.rtf"_qs));
-    convert(u"pdf"_qs, m_dir.filePath(u"pdf"_qs), {m_dir.filePath(u"our-tabs.rtf"_qs)});
+    // A letter read here and written back: tables, headers, page numbers, raised text.
+    RichDocument letter;
+    RtfReader::read(TestEnvironment::readFile(TestEnvironment::sourceDir()
+                                              + u"/tests/platform/richtext/fixtures/"
+                                                u"fidelity-letter.rtf"_qs),
+                    letter);
+    TestEnvironment::writeFile(m_dir.filePath(u"our-fidelity.rtf"_qs), RtfWriter::write(letter));
+    convert(u"pdf"_qs,
+            m_dir.filePath(u"pdf"_qs),
+            {m_dir.filePath(u"our-tabs.rtf"_qs), m_dir.filePath(u"our-fidelity.rtf"_qs)});
 }
 
 void tst_LibreOfficeInterop::ourTextInLibreOffice()
@@ -254,6 +269,86 @@ void tst_LibreOfficeInterop::ourTabStopsInLibreOffice()
     };
     QVERIFY2(qAbs(twipsFromMargin(u"A"_qs) - 1800) <= 20, qPrintable(html));
     QVERIFY2(qAbs(twipsFromMargin(u"X"_qs) - 2880) <= 20, qPrintable(html));
+}
+
+QString tst_LibreOfficeInterop::pdfPageText(const QString &pdf, int page)
+{
+    QProcess pdftotext;
+    pdftotext.start(
+            u"pdftotext"_qs,
+            {u"-f"_qs, QString::number(page), u"-l"_qs, QString::number(page), pdf, u"-"_qs});
+    pdftotext.waitForFinished(30000);
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+}
+
+void tst_LibreOfficeInterop::ourLetterPagesInLibreOffice_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("notShown");
+    QTest::newRow("first") << 1
+                           << QStringList{u"LETTERHEAD FIRST"_qs,
+                                          u"Seite 1 von 2"_qs,
+                                          u"Dated 01.02.2003, CAPITAL WORDS."_qs,
+                                          u"3. First item"_qs,
+                                          u"(a) Sub item"_qs,
+                                          u"A footnote text."_qs,
+                                          u"Cell one"_qs,
+                                          u"after super."_qs}
+                           << QStringList{u"Continuation header"_qs};
+    QTest::newRow("second") << 2
+                            << QStringList{u"Continuation header"_qs,
+                                           u"Seite 2 von 2"_qs,
+                                           u"Second page text."_qs}
+                            << QStringList{u"LETTERHEAD"_qs};
+}
+
+// Writer shows each page's header and number from our RTF, and the text after raised text.
+void tst_LibreOfficeInterop::ourLetterPagesInLibreOffice()
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed.");
+    QFETCH(int, page);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, notShown);
+    const QString text = pdfPageText(m_dir.filePath(u"pdf/our-fidelity.pdf"_qs), page);
+    for (const QString &part : shown)
+        QVERIFY2(text.contains(part), qPrintable(part + u" missing in: "_qs + text));
+    for (const QString &part : notShown)
+        QVERIFY2(!text.contains(part), qPrintable(part + u" found in: "_qs + text));
+}
+
+// The table's blue frame is on Writer's first page: blue pixels where only it is blue.
+void tst_LibreOfficeInterop::ourTableBorderInLibreOffice()
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(u"pdftoppm"_qs);
+    if (pdftoppm.isEmpty())
+        QSKIP("pdftoppm (poppler-utils) is not installed.");
+    QProcess render;
+    render.start(pdftoppm,
+                 {u"-f"_qs,
+                  u"1"_qs,
+                  u"-l"_qs,
+                  u"1"_qs,
+                  u"-r"_qs,
+                  u"72"_qs,
+                  u"-png"_qs,
+                  m_dir.filePath(u"pdf/our-fidelity.pdf"_qs),
+                  m_dir.filePath(u"page"_qs)});
+    QVERIFY(render.waitForFinished(30000));
+    QDir dir(m_dir.path());
+    const QStringList pages = dir.entryList({u"page*.png"_qs});
+    QVERIFY(!pages.isEmpty());
+    const QImage image(dir.filePath(pages.first()));
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 100 && c.green() < 100)
+                ++blue;
+        }
+    // Four sides of a 4000 x 500 twip cell and its neighbour at 72 dpi: well over 200 pixels.
+    QVERIFY2(blue > 200, qPrintable(QString::number(blue)));
 }
 
 QTEST_MAIN(tst_LibreOfficeInterop)

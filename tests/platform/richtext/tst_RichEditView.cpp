@@ -899,12 +899,22 @@ void tst_RichEditView::headersAndFootersOnPages()
             .insertText(QStringLiteral("HEADER HEADER HEADER"));
     QTextCursor(document->createHeaderFooter(QStringLiteral("footerf")))
             .insertText(QStringLiteral("FIRST PAGE FOOTER"));
+    const PageLayout plain = document->pageLayout();
+    // Without a title page or facing pages the common ones show everywhere.
+    QCOMPARE(PageGeometry::headerFooterKind(*document, "footer", 0), QString());
+    PageLayout flagged = plain;
+    flagged.titlePage = true;
+    flagged.facingPages = true;
+    document->setPageLayout(flagged);
     QCOMPARE(PageGeometry::headerFooterKind(*document, "header", 0), QStringLiteral("header"));
     QCOMPARE(PageGeometry::headerFooterKind(*document, "footer", 0), QStringLiteral("footerf"));
     QCOMPARE(PageGeometry::headerFooterKind(*document, "footer", 1), QString());
     document->createHeaderFooter(QStringLiteral("headerl"));
     QCOMPARE(PageGeometry::headerFooterKind(*document, "header", 1), QStringLiteral("headerl"));
     QCOMPARE(PageGeometry::headerFooterKind(*document, "header", 2), QStringLiteral("header"));
+    flagged.facingPages = false;
+    document->setPageLayout(flagged);
+    QCOMPARE(PageGeometry::headerFooterKind(*document, "header", 1), QStringLiteral("header"));
 
     m_edit->setZooming(100);
     m_edit->verticalScrollBar()->setValue(0);

@@ -1,5 +1,6 @@
 #include "DocumentDump.h"
 #include "RichDocument.h"
+#include "RichFormat.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
 #include "TestEnvironment.h"
@@ -11,10 +12,27 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 // Every public RTF test file: it loads, writes back and reloads unchanged, and where the
 // source project keeps an expected output beside it, the text agrees with it.
+// The next run after `from` that is a footnote's mark, selected; a null cursor when none.
+static QTextCursor nextFootnoteMark(QTextDocument &document, const QTextCursor &from)
+{
+    for (QTextBlock block = document.findBlock(from.position()); block.isValid();
+         block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().hasProperty(RichFormat::FootnoteText)) {
+                QTextCursor mark(&document);
+                mark.setPosition(it.fragment().position());
+                mark.setPosition(it.fragment().position() + it.fragment().length(),
+                                 QTextCursor::KeepAnchor);
+                return mark;
+            }
+    return QTextCursor();
+}
+
 class tst_RtfCorpus : public QObject
 {
     Q_OBJECT
@@ -222,6 +240,10 @@ void tst_RtfCorpus::files()
             compare = known.compare;
     if (compare == Compare::Skip)
         return;
+    // Footnote marks are numbers this reader adds; the other tools' texts have none.
+    QTextCursor mark(&document);
+    while (!(mark = nextFootnoteMark(document, mark)).isNull())
+        mark.removeSelectedText();
     QString ours = document.toPlainText();
     if (relative.startsWith(u"striprtf/"))
         ours.remove(u'|'); // striprtf's cell separator: a '|' of the text is lost in its output

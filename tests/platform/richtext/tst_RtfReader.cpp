@@ -28,10 +28,13 @@ private slots:
     void pictures_data();
     void pictures();
     void dateAndTimeFieldsStayLive();
+    void datePictures_data();
+    void datePictures();
     void headerAndFooterAreKept();
     void hostileInputEndsQuickly_data();
     void hostileInputEndsQuickly();
     void wideRowsKeepTheirText();
+    void leadingTableTakesNoRoom();
     void tabStopsCountFromTheMargin_data();
     void tabStopsCountFromTheMargin();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
@@ -71,6 +74,11 @@ void tst_RtfReader::fixtures_data()
     QTest::newRow("unknown words skipped")
             << QByteArray(R"({\rtf1 The \foo quick \bar12 brown{\*\baz hidden} fox})")
             << u"paragraphs.0.text=The quick brown fox"_qs;
+    QTest::newRow("ignorable destination skipped")
+            << QByteArray(R"({\rtf1 a{\*\unknown hidden}b})") << u"paragraphs.0.text=ab"_qs;
+    QTest::newRow("star inside a group ignored")
+            << QByteArray(R"({\rtf1 a{\b b\*\unknown c}d})")
+            << u"paragraphs.0.text=abcd|paragraphs.0.runs.1.text=bc"_qs;
     QTest::newRow("escapes")
             << QByteArray(R"({\rtf1 \{a\} \\ \~\-\_\emdash\endash\lquote\rquote})")
             << u"paragraphs.0.text={a} \\ \u00A0\u00AD\u2011\u2014\u2013\u2018\u2019"_qs;
@@ -252,7 +260,16 @@ void tst_RtfReader::fixtures_data()
                                             << u"paragraphs.0.text=42 after.|paragraphs.0.runs.0.href=#t"_qs;
     QTest::newRow("other fields show result")
             << QByteArray(R"({\rtf1{\field{\*\fldinst MERGEFIELD Name}{\fldrslt Hank}}})")
-            << u"paragraphs.0.text=Hank|paragraphs.0.runs.0.field=<none>"_qs;
+            << u"paragraphs.0.text=Hank|paragraphs.0.runs.0.field=MERGEFIELD"_qs;
+    QTest::newRow("locked date keeps its result")
+            << QByteArray(R"({\rtf1{\field\fldlock{\*\fldinst DATE \\@ "dd.MM.yyyy"})"
+                          R"({\fldrslt 01.02.2003}}})")
+            << u"paragraphs.0.text=01.02.2003|paragraphs.0.runs.0.field=DATE|"
+               u"paragraphs.0.runs.0.locked=true"_qs;
+    QTest::newRow("capitals and small capitals")
+            << QByteArray(R"({\rtf1{\caps a}{\scaps b}c})")
+            << u"paragraphs.0.runs.0.caps=all|paragraphs.0.runs.1.caps=small|"
+               u"paragraphs.0.runs.2.caps=<none>"_qs;
     QTest::newRow("par inside link result")
             << QByteArray(
                        R"({\rtf1{\field{\*\fldinst HYPERLINK "http://l"}{\fldrslt line1\par line2}}})")
@@ -270,21 +287,79 @@ void tst_RtfReader::fixtures_data()
     QTest::newRow("intbl after text") << QByteArray(R"({\rtf1 cell 1\intbl\cell cell 2\cell\row})")
                                       << u"paragraphs.1.text=cell 1|paragraphs.1.cell=[0,0]|"
                                          u"paragraphs.2.cell=[0,1]"_qs;
+    const QByteArray colours = R"({\colortbl;\red255\green0\blue0;\red0\green255\blue0;})";
+    QTest::newRow("cell frame, fill, alignment and row")
+            << "{\\rtf1" + colours
+                       + R"(\trowd\trgaph70\trleft-70\trqc\trrh400)"
+                         R"(\clbrdrt\brdrs\brdrw15\brdrcf1\clbrdrb\brdrdb\brdrw10\clvertalc\clcbpat2)"
+                         R"(\cellx3000\clpadt200\clpadl40\clvertalb\cellx6000)"
+                         R"(\pard\intbl A\cell B\cell\row})"
+            << u"paragraphs.0.beforeTable=true|paragraphs.0.text=|"
+               u"paragraphs.1.cellFormat.top=solid 15 #ff0000|"
+               u"paragraphs.1.cellFormat.bottom=double 10 #000000|"
+               u"paragraphs.1.cellFormat.left=none|paragraphs.1.cellFormat.valign=middle|"
+               u"paragraphs.1.cellFormat.background=#00ff00|"
+               u"paragraphs.1.cellFormat.padding=[0,70,0,70]|"
+               u"paragraphs.1.cellFormat.rowHeight=400|"
+               u"paragraphs.1.cellFormat.tableAlignment=center|"
+               u"paragraphs.1.cellFormat.tableLeft=-70|"
+               u"paragraphs.2.cellFormat.top=none|paragraphs.2.cellFormat.valign=bottom|"
+               u"paragraphs.2.cellFormat.padding=[40,200,0,70]"_qs;
+    QTest::newRow("borderless table has no lines")
+            << QByteArray(R"({\rtf1\trowd\cellx2000\pard\intbl Logo\cell\row})")
+            << u"paragraphs.1.cellFormat.top=none|paragraphs.1.cellFormat.left=none|"
+               u"paragraphs.1.cellFormat.padding=[0,0,0,0]"_qs;
+    QTest::newRow("row borders outside and between cells")
+            << QByteArray(R"({\rtf1\trowd\trbrdrt\brdrs\brdrw20\trbrdrl\brdrs\trbrdrv\brdrdot)"
+                          R"(\cellx2000\clbrdrt\brdrnone\cellx4000\pard\intbl a\cell b\cell\row})")
+            << u"paragraphs.1.cellFormat.top=solid 20 #000000|"
+               u"paragraphs.1.cellFormat.left=solid 10 #000000|"
+               u"paragraphs.1.cellFormat.right=dotted 10 #000000|"
+               u"paragraphs.2.cellFormat.top=none|paragraphs.2.cellFormat.left=dotted 10 #000000|"
+               u"paragraphs.2.cellFormat.right=none"_qs;
+    QTest::newRow("paragraph border after a cell border")
+            << QByteArray(R"({\rtf1\trowd\clbrdrb\brdrs\cellx2000\pard\intbl a\cell\row)"
+                          R"(\pard\brdrb\brdrs\brdrw30 b\par})")
+            << u"paragraphs.1.cellFormat.bottom=solid 10 #000000|paragraphs.2.text=b"_qs;
+    QTest::newRow("table after text keeps the paragraph before it")
+            << QByteArray(R"({\rtf1 Dear\par\trowd\cellx2000\pard\intbl a\cell\row})")
+            << u"paragraphs.0.text=Dear|paragraphs.0.beforeTable=<none>|paragraphs.1.text=a"_qs;
     QTest::newRow("page break in cell ignored")
             << QByteArray(R"({\rtf1\trowd\cellx2000\pard\intbl a\page b\cell\row})")
             << u"paragraphs.1.text=ab"_qs;
     QTest::newRow("list text kept") << QByteArray(
             R"({\rtf1{\*\listtable{\list{\listlevel{\leveltext\'02\'00.;}}}}{\listtext 1.\tab}One\par})")
                                     << u"paragraphs.0.text=1.\tOne"_qs;
+    const QByteArray listTables
+            = R"({\*\listtable{\list\listid7{\listlevel\levelnfc0\levelstartat3)"
+              R"({\leveltext\'02\'00.;}}{\listlevel\levelnfc4{\leveltext\'03(\'01);}})"
+              R"({\listlevel\levelnfc23\levelfollow1{\leveltext\'01\u8226 ;}}}})"
+              R"({\*\listoverridetable{\listoverride\listid7\ls1}})";
+    QTest::newRow("numbers from the list table")
+            << "{\\rtf1" + listTables
+                       + R"(\pard\ls1 One\par\pard\ls1\ilvl1 Sub\par\pard\ls1\ilvl1 Sub\par)"
+                         R"(\pard\ls1\ilvl2 Dot\par\pard\ls1 Two\par\pard\ls1\ilvl1 Again\par})"
+            << u"paragraphs.0.text=3.\tOne|paragraphs.1.text=(a)\tSub|paragraphs.2.text=(b)\tSub|"
+               u"paragraphs.3.text=• Dot|paragraphs.4.text=4.\tTwo|paragraphs.5.text=(a)\tAgain"_qs;
+    QTest::newRow("list text wins over the list table")
+            << "{\\rtf1" + listTables + R"(\pard\ls1{\listtext 9.\tab}Nine\par})"
+            << u"paragraphs.0.text=9.\tNine"_qs;
     QTest::newRow("legacy list definitions skipped")
             << QByteArray(R"({\rtf1{\pntext\'b7\tab}{\*\pn\pnlvlblt{\pntxtb\'b7}}Item\par})")
             << u"paragraphs.0.text=·\tItem"_qs;
     QTest::newRow("shape text") << QByteArray(
             R"({\rtf1{\shp{\*\shpinst{\sp{\sn x}{\sv 1}}{\shptxt box}}{\shprslt old}}})")
                                 << u"paragraphs.0.text=box"_qs;
-    QTest::newRow("footnote and info skipped")
+    QTest::newRow("info skipped, footnote without mark gets one")
             << QByteArray(R"({\rtf1{\info{\title T}}a{\footnote note}b})")
-            << u"paragraphs.0.text=ab"_qs;
+            << u"paragraphs.0.text=a1b|paragraphs.0.runs.1.footnote=note|"
+               u"paragraphs.0.runs.1.vertical=super"_qs;
+    QTest::newRow("footnotes on their numbered marks")
+            << QByteArray(R"({\rtf1 Text{\super\chftn}{\footnote\pard\plain{\super\chftn} Note )"
+                          R"(one.} and{\super\chftn{\footnote{\super\chftn} Two}} more.\par})")
+            << u"paragraphs.0.text=Text1 and2 more.|paragraphs.0.runs.1.footnote=Note one.|"
+               u"paragraphs.0.runs.1.vertical=super|paragraphs.0.runs.3.text=2|"
+               u"paragraphs.0.runs.3.footnote=Two|paragraphs.1=<none>"_qs;
 }
 
 void tst_RtfReader::fixtures()
@@ -396,6 +471,29 @@ void tst_RtfReader::dateAndTimeFieldsStayLive()
                              u"paragraphs.0.runs.3.text=noon|paragraphs.0.runs.1.text="_qs
                                      + today);
     QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(u'\n')));
+}
+
+void tst_RtfReader::datePictures_data()
+{
+    QTest::addColumn<QString>("instruction");
+    QTest::addColumn<QString>("picture"); // as Qt writes it
+    QTest::newRow("plain") << uR"(DATE \@ "d.M.yyyy")"_qs << u"d.M.yyyy"_qs;
+    QTest::newRow("escaped dots") << uR"(DATE \@ "dd\.MM\.yyyy")"_qs << u"dd.MM.yyyy"_qs;
+    QTest::newRow("quoted word") << uR"(DATE \@ "d 'de' MMMM")"_qs << u"d 'de' MMMM"_qs;
+    QTest::newRow("escaped letter") << uR"(DATE \@ "d\h")"_qs << u"d'h'"_qs;
+    QTest::newRow("unquoted") << uR"(DATE \@ yyyy)"_qs << u"yyyy"_qs;
+}
+
+// Date pictures show without their escape characters.
+void tst_RtfReader::datePictures()
+{
+    QFETCH(QString, instruction);
+    QFETCH(QString, picture);
+    const RichDocument document;
+    const QString before = QLocale::system().toString(QDateTime::currentDateTime(), picture);
+    const QString shown = document.fieldText(u"DATE"_qs, instruction);
+    const QString after = QLocale::system().toString(QDateTime::currentDateTime(), picture);
+    QVERIFY2(shown == before || shown == after, qPrintable(shown + u" / "_qs + before));
 }
 
 void tst_RtfReader::headerAndFooterAreKept()
@@ -514,6 +612,20 @@ void tst_RtfReader::tabStopsCountFromTheMargin()
     QFETCH(QByteArray, rtf);
     QFETCH(int, expectedTwips);
     QCOMPARE(twipsFromMarginAfter(rtf, u'\t'), expectedTwips);
+}
+
+// Qt keeps a paragraph before a table; one that RTF did not have takes no room on the page.
+void tst_RtfReader::leadingTableTakesNoRoom()
+{
+    RichDocument document;
+    RtfReader::read(R"({\rtf1\trowd\clbrdrb\brdrs\cellx2000\pard\intbl Logo\cell\row})", document);
+    document.setTextWidth(600);
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    QCOMPARE(layout->blockBoundingRect(document.firstBlock()).height(), 0.0);
+    QTextTable *table = QTextCursor(document.firstBlock().next()).currentTable();
+    QVERIFY(table);
+    QVERIFY2(layout->frameBoundingRect(table).top() <= document.documentMargin() + 0.5,
+             qPrintable(QString::number(layout->frameBoundingRect(table).top())));
 }
 
 QTEST_MAIN(tst_RtfReader)

@@ -28,6 +28,9 @@ private slots:
     void textRoundTrip();
     void tabStopsStayOnTheMargin_data();
     void tabStopsStayOnTheMargin();
+    void keepsWhatItRead_data();
+    void keepsWhatItRead();
+    void typedListItemHasNoNumberText();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 };
 
@@ -309,6 +312,121 @@ void tst_RtfWriter::tabStopsStayOnTheMargin()
     QCOMPARE(second.firstBlock().blockFormat().tabPositions(),
              first.firstBlock().blockFormat().tabPositions());
     QCOMPARE(RtfWriter::write(second), written);
+}
+
+void tst_RtfWriter::keepsWhatItRead_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QByteArrayList>("written");    // each in the written RTF
+    QTest::addColumn<QByteArrayList>("notWritten"); // none of these
+
+    QTest::newRow("cell frame, fill and alignment")
+            << QByteArray(R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green255\blue0;})"
+                          R"(\trowd\trgaph70\trleft-70\trqr\trrh-400\clbrdrt\brdrs\brdrw15\brdrcf1)"
+                          R"(\clbrdrb\brdrdb\brdrw10\clvertalc\clcbpat2\cellx3000\cellx6000)"
+                          R"(\pard\intbl A\cell B\cell\row})")
+            << QByteArrayList{"\\trgaph70",
+                              "\\trleft-70",
+                              "\\trqr",
+                              "\\trrh-400",
+                              "\\clbrdrt\\brdrs\\brdrw15\\brdrcf",
+                              "\\clbrdrb\\brdrdb\\brdrw10",
+                              "\\clvertalc",
+                              "\\clcbpat",
+                              "\\cellx3000\\cellx6000"}
+            << QByteArrayList{"\\par\n\\trowd", "\\clbrdrl", "\\clbrdrr"};
+    QTest::newRow("borderless table without gap")
+            << QByteArray(R"({\rtf1\trowd\cellx2000\pard\intbl Logo\cell\row\pard Text\par})")
+            << QByteArrayList{"\\trowd\\cellx2000"}
+            << QByteArrayList{"\\trgaph", "\\clbrdr", "\\par\n\\trowd"};
+
+    QTest::newRow("first-page and left/right headers")
+            << QByteArray(R"({\rtf1\facingp\titlepg{\headerf\pard Letterhead\par})"
+                          R"({\headerl\pard Left\par}{\headerr\pard Right\par}Body\par})")
+            << QByteArrayList{"\\facingp", "\\titlepg", "{\\headerf ", "{\\headerl ", "{\\headerr "}
+            << QByteArrayList{};
+    QTest::newRow("page number fields")
+            << QByteArray(
+                       R"({\rtf1{\footer\pard Seite {\field{\*\fldinst PAGE}{\fldrslt 1}} von )"
+                       R"({\field{\*\fldinst NUMPAGES \\* MERGEFORMAT}{\fldrslt 3}}\par}Body\par})")
+            << QByteArrayList{"{\\field{\\*\\fldinst PAGE}{\\fldrslt ",
+                              "{\\field{\\*\\fldinst NUMPAGES \\\\* MERGEFORMAT}{\\fldrslt "}
+            << QByteArrayList{};
+    QTest::newRow("raised and lowered text in groups")
+            << QByteArray(R"({\rtf1 E{\super 2} and H{\sub 2}O after\par})")
+            << QByteArrayList{"{\\plain\\f0\\fs24\\super 2}", "{\\plain\\f0\\fs24\\sub 2}"}
+            << QByteArrayList{};
+
+    QTest::newRow("locked and unknown fields")
+            << QByteArray(R"({\rtf1{\field\fldlock{\*\fldinst DATE}{\fldrslt 1.2.2003}} )"
+                          R"({\field{\*\fldinst MERGEFIELD Name}{\fldrslt Hank}}\par})")
+            << QByteArrayList{"{\\field\\fldlock{\\*\\fldinst DATE}{\\fldrslt ",
+                              "{\\field{\\*\\fldinst MERGEFIELD Name}{\\fldrslt ",
+                              "1.2.2003",
+                              "Hank}}"}
+            << QByteArrayList{};
+    QTest::newRow("capitals") << QByteArray(R"({\rtf1{\caps a}{\scaps b}c\par})")
+                              << QByteArrayList{"\\caps a", "\\scaps b"} << QByteArrayList{};
+    QTest::newRow("list table and list text") << QByteArray(
+            R"({\rtf1{\fonttbl{\f0 Arial;}{\f3 Symbol;}})"
+            R"({\*\listtable{\list\listid7{\listlevel\levelnfc0\f3{\leveltext\'02\'00.;}}}})"
+            R"({\*\listoverridetable{\listoverride\listid7\ls1}})"
+            R"(\pard\ls1 One\par\pard\ls1 Two\par})")
+                                              << QByteArrayList{"{\\*\\listtable "
+                                                                "{\\list\\listid7{"
+                                                                "\\listlevel\\levelnfc0\\f2{",
+                                                                "{\\*\\listoverridetable "
+                                                                "{\\listoverride\\listid7\\ls1}}",
+                                                                "\\pard\\ls1\\ilvl0",
+                                                                "{\\listtext \\plain",
+                                                                "2.\\tab }\\plain"}
+                                              << QByteArrayList{};
+    QTest::newRow("footnote") << QByteArray(
+            R"({\rtf1 Text{\super\chftn}{\footnote\pard\plain{\super\chftn} Note.}\par})")
+                              << QByteArrayList{"\\super \\chftn}{\\footnote\\pard\\plain{"
+                                                "\\super\\chftn} Note.}"}
+                              << QByteArrayList{"Text1"};
+    QTest::newRow("tab leaders") << QByteArray(
+            R"({\rtf1\li720\fi-720\tldot\tqr\tx5000\tlhyph\tx6000 a\tab b\par})")
+                                 << QByteArrayList{"\\tx720\\tldot\\tqr\\tx5000\\tlhyph\\tx6000 "}
+                                 << QByteArrayList{"\\tldot\\tx720"};
+}
+
+// What was read is written so that it reads back the same, and in the words other word
+// processors take it from.
+void tst_RtfWriter::keepsWhatItRead()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QByteArrayList, written);
+    QFETCH(QByteArrayList, notWritten);
+    RichDocument first;
+    RtfReader::read(rtf, first);
+    const QByteArray out = RtfWriter::write(first);
+    for (const QByteArray &part : written)
+        QVERIFY2(out.contains(part), qPrintable(part + " missing in:\n" + out));
+    for (const QByteArray &part : notWritten)
+        QVERIFY2(!out.contains(part), qPrintable(part + " found in:\n" + out));
+    RichDocument second;
+    RtfReader::read(out, second);
+    QCOMPARE(dumpText(second), dumpText(first));
+}
+
+// A paragraph typed after a list item takes the item's paragraph format but not its number:
+// it is written as an item for readers to number, without a number text of its own.
+void tst_RtfWriter::typedListItemHasNoNumberText()
+{
+    RichDocument document;
+    RtfReader::read(R"({\rtf1{\*\listtable{\list\listid7{\listlevel{\leveltext\'02\'00.;}}}})"
+                    R"({\*\listoverridetable{\listoverride\listid7\ls1}}\pard\ls1 One\par})",
+                    document);
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.insertBlock();
+    cursor.insertText(u"Two"_qs);
+    const QByteArray out = RtfWriter::write(document);
+    QCOMPARE(out.count("{\\listtext "), 1);
+    QVERIFY2(out.contains("{\\listtext \\plain\\f0\\fs24 1.\\tab }"), out.constData());
+    QVERIFY2(out.contains("\\ls1\\ilvl0\\ql \\plain\\f0\\fs24 Two\\par"), out.constData());
 }
 
 QTEST_MAIN(tst_RtfWriter)

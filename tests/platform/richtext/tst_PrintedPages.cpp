@@ -1,0 +1,122 @@
+#include "RichDocument.h"
+#include "RichPrinter.h"
+#include "RtfReader.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A printed letter has the header and footer of each page, with that page's number, read back
+// from the PDF by poppler.
+class tst_PrintedPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void eachPageHasItsHeaderAndNumber_data();
+    void eachPageHasItsHeaderAndNumber();
+    void tableFrameIsPrinted();
+    void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
+
+private:
+    QString pageText(int page);
+    QTemporaryDir m_dir;
+    QString m_pdf;
+};
+
+void tst_PrintedPages::initTestCase()
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed.");
+    RichDocument letter;
+    RtfReader::read(TestEnvironment::readFile(TestEnvironment::sourceDir()
+                                              + u"/tests/platform/richtext/fixtures/"
+                                                u"fidelity-letter.rtf"_qs),
+                    letter);
+    m_pdf = m_dir.filePath(u"letter.pdf"_qs);
+    QPdfWriter writer(m_pdf);
+    writer.setResolution(300);
+    QCOMPARE(RichPrinter().print(letter, writer), 2);
+}
+
+QString tst_PrintedPages::pageText(int page)
+{
+    QProcess pdftotext;
+    pdftotext.start(
+            u"pdftotext"_qs,
+            {u"-f"_qs, QString::number(page), u"-l"_qs, QString::number(page), m_pdf, u"-"_qs});
+    pdftotext.waitForFinished(30000);
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+}
+
+void tst_PrintedPages::eachPageHasItsHeaderAndNumber_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("notShown");
+    QTest::newRow("first") << 1
+                           << QStringList{u"LETTERHEAD FIRST"_qs,
+                                          u"Seite 1 von 2"_qs,
+                                          u"Dated 01.02.2003, CAPITAL WORDS."_qs,
+                                          u"3. First item"_qs,
+                                          u"(a) Sub item"_qs,
+                                          u"A footnote text."_qs}
+                           << QStringList{u"Continuation header"_qs};
+    QTest::newRow("second") << 2
+                            << QStringList{u"Continuation header"_qs,
+                                           u"Seite 2 von 2"_qs,
+                                           u"Second page text."_qs}
+                            << QStringList{u"LETTERHEAD"_qs};
+}
+
+void tst_PrintedPages::eachPageHasItsHeaderAndNumber()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, notShown);
+    const QString text = pageText(page);
+    for (const QString &part : shown)
+        QVERIFY2(text.contains(part), qPrintable(part + u" missing in: "_qs + text));
+    for (const QString &part : notShown)
+        QVERIFY2(!text.contains(part), qPrintable(part + u" found in: "_qs + text));
+}
+
+// The table's blue frame is on the first printed page (nothing else there is blue).
+void tst_PrintedPages::tableFrameIsPrinted()
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(u"pdftoppm"_qs);
+    if (pdftoppm.isEmpty())
+        QSKIP("pdftoppm (poppler-utils) is not installed.");
+    QProcess render;
+    render.start(pdftoppm,
+                 {u"-f"_qs,
+                  u"1"_qs,
+                  u"-l"_qs,
+                  u"1"_qs,
+                  u"-r"_qs,
+                  u"72"_qs,
+                  u"-png"_qs,
+                  m_pdf,
+                  m_dir.filePath(u"page"_qs)});
+    QVERIFY(render.waitForFinished(30000));
+    const QStringList pages = QDir(m_dir.path()).entryList({u"page*.png"_qs});
+    QVERIFY(!pages.isEmpty());
+    const QImage image(m_dir.filePath(pages.first()));
+    int blue = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 150 && c.red() < 100 && c.green() < 100)
+                ++blue;
+        }
+    QVERIFY2(blue > 200, qPrintable(QString::number(blue)));
+}
+
+QTEST_MAIN(tst_PrintedPages)
+#include "tst_PrintedPages.moc"
