@@ -303,7 +303,7 @@ void measureDocument(int pages,
                 "while paginating %.2f ms\n",
                 shownMs,
                 laidOutMs,
-                watch.longest);
+                qMax(shownMs, watch.longest)); // loading itself holds the loop until shown
 
     QApplication::clipboard()->setText(
             QStringLiteral("A pasted paragraph of the letter, long enough to wrap over two "
