@@ -1,4 +1,5 @@
 #include "DocumentDump.h"
+#include "FidelityLetterPages.h"
 #include "JsonPath.h"
 #include "RichDocument.h"
 #include "RichFormat.h"
@@ -38,7 +39,6 @@ private slots:
 
 private:
     void convert(const QString &filter, const QString &outDir, const QStringList &files);
-    QString pdfPageText(const QString &pdf, int page);
     QString m_soffice;
     QTemporaryDir m_dir;
 };
@@ -271,36 +271,9 @@ void tst_LibreOfficeInterop::ourTabStopsInLibreOffice()
     QVERIFY2(qAbs(twipsFromMargin(u"X"_qs) - 2880) <= 20, qPrintable(html));
 }
 
-QString tst_LibreOfficeInterop::pdfPageText(const QString &pdf, int page)
-{
-    QProcess pdftotext;
-    pdftotext.start(
-            u"pdftotext"_qs,
-            {u"-f"_qs, QString::number(page), u"-l"_qs, QString::number(page), pdf, u"-"_qs});
-    pdftotext.waitForFinished(30000);
-    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
-}
-
 void tst_LibreOfficeInterop::ourLetterPagesInLibreOffice_data()
 {
-    QTest::addColumn<int>("page");
-    QTest::addColumn<QStringList>("shown");
-    QTest::addColumn<QStringList>("notShown");
-    QTest::newRow("first") << 1
-                           << QStringList{u"LETTERHEAD FIRST"_qs,
-                                          u"Seite 1 von 2"_qs,
-                                          u"Dated 01.02.2003, CAPITAL WORDS."_qs,
-                                          u"3. First item"_qs,
-                                          u"(a) Sub item"_qs,
-                                          u"A footnote text."_qs,
-                                          u"Cell one"_qs,
-                                          u"after super."_qs}
-                           << QStringList{u"Continuation header"_qs};
-    QTest::newRow("second") << 2
-                            << QStringList{u"Continuation header"_qs,
-                                           u"Seite 2 von 2"_qs,
-                                           u"Second page text."_qs}
-                            << QStringList{u"LETTERHEAD"_qs};
+    addFidelityLetterPageRows();
 }
 
 // Writer shows each page's header and number from our RTF, and the text after raised text.

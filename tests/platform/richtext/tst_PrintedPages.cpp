@@ -1,3 +1,4 @@
+#include "FidelityLetterPages.h"
 #include "RichDocument.h"
 #include "RichPrinter.h"
 #include "RtfReader.h"
@@ -25,7 +26,6 @@ private slots:
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 
 private:
-    QString pageText(int page);
     QTemporaryDir m_dir;
     QString m_pdf;
 };
@@ -45,34 +45,9 @@ void tst_PrintedPages::initTestCase()
     QCOMPARE(RichPrinter().print(letter, writer), 2);
 }
 
-QString tst_PrintedPages::pageText(int page)
-{
-    QProcess pdftotext;
-    pdftotext.start(
-            u"pdftotext"_qs,
-            {u"-f"_qs, QString::number(page), u"-l"_qs, QString::number(page), m_pdf, u"-"_qs});
-    pdftotext.waitForFinished(30000);
-    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
-}
-
 void tst_PrintedPages::eachPageHasItsHeaderAndNumber_data()
 {
-    QTest::addColumn<int>("page");
-    QTest::addColumn<QStringList>("shown");
-    QTest::addColumn<QStringList>("notShown");
-    QTest::newRow("first") << 1
-                           << QStringList{u"LETTERHEAD FIRST"_qs,
-                                          u"Seite 1 von 2"_qs,
-                                          u"Dated 01.02.2003, CAPITAL WORDS."_qs,
-                                          u"3. First item"_qs,
-                                          u"(a) Sub item"_qs,
-                                          u"A footnote text."_qs}
-                           << QStringList{u"Continuation header"_qs};
-    QTest::newRow("second") << 2
-                            << QStringList{u"Continuation header"_qs,
-                                           u"Seite 2 von 2"_qs,
-                                           u"Second page text."_qs}
-                            << QStringList{u"LETTERHEAD"_qs};
+    addFidelityLetterPageRows();
 }
 
 void tst_PrintedPages::eachPageHasItsHeaderAndNumber()
@@ -80,7 +55,7 @@ void tst_PrintedPages::eachPageHasItsHeaderAndNumber()
     QFETCH(int, page);
     QFETCH(QStringList, shown);
     QFETCH(QStringList, notShown);
-    const QString text = pageText(page);
+    const QString text = pdfPageText(m_pdf, page);
     for (const QString &part : shown)
         QVERIFY2(text.contains(part), qPrintable(part + u" missing in: "_qs + text));
     for (const QString &part : notShown)
