@@ -1,22 +1,18 @@
 """Checks the letter typed by type-a-letter, from scriblet-convert's JSON dump."""
 import datetime
-import json
+import os
 import sys
 
-dump = json.load(open(sys.argv[1], encoding="utf-8"))
-paragraphs = dump["paragraphs"]
-text = "\n".join(p["text"] for p in paragraphs)
-runs = [run for p in paragraphs for run in p.get("runs", [])]
-failures = []
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from letter_dump import LetterDump  # noqa: E402
 
-def expect(condition, message):
-    if not condition:
-        failures.append(message)
+letter = LetterDump(sys.argv[1])
+text, runs, expect = letter.text, letter.runs, letter.expect
 
 expect(text.startswith("Dr. Aoife Kelly\nDepartment of Botany"), "address block first")
 expect("Dear Aoife," in text, "greeting typed")
 expect("thank you for the wonderful visit on " in text, "sentence typed")
-bold = [r for r in runs if r.get("bold")]
+bold = letter.bold_runs()
 address_bold = [r for r in bold if r["text"] in ("Dr. Aoife Kelly",)]
 expect(any(r["text"] == "wonderful" for r in bold), "'wonderful' bold")
 expect(not any("visit" in r["text"] for r in bold), "bold switched off again")
@@ -39,8 +35,4 @@ symbol_runs = [r for r in runs if r["text"] and yours[-1].strip().startswith(r["
                and r.get("font") not in ("Times New Roman",)]
 expect(bool(symbol_runs), "the symbol in its own font")
 
-if failures:
-    print("FAILED:", "; ".join(failures))
-    print(json.dumps(dump, indent=1)[:3000])
-    sys.exit(1)
-print("letter checked:", repr(text[:200]))
+letter.finish()

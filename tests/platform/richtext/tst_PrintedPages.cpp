@@ -56,40 +56,15 @@ void tst_PrintedPages::eachPageHasItsHeaderAndNumber()
     QFETCH(QStringList, shown);
     QFETCH(QStringList, notShown);
     const QString text = pdfPageText(m_pdf, page);
-    for (const QString &part : shown)
-        QVERIFY2(text.contains(part), qPrintable(part + u" missing in: "_qs + text));
-    for (const QString &part : notShown)
-        QVERIFY2(!text.contains(part), qPrintable(part + u" found in: "_qs + text));
+    verifyPageText(text, shown, notShown);
 }
 
 // The table's blue frame is on the first printed page (nothing else there is blue).
 void tst_PrintedPages::tableFrameIsPrinted()
 {
-    const QString pdftoppm = QStandardPaths::findExecutable(u"pdftoppm"_qs);
-    if (pdftoppm.isEmpty())
+    if (QStandardPaths::findExecutable(u"pdftoppm"_qs).isEmpty())
         QSKIP("pdftoppm (poppler-utils) is not installed.");
-    QProcess render;
-    render.start(pdftoppm,
-                 {u"-f"_qs,
-                  u"1"_qs,
-                  u"-l"_qs,
-                  u"1"_qs,
-                  u"-r"_qs,
-                  u"72"_qs,
-                  u"-png"_qs,
-                  m_pdf,
-                  m_dir.filePath(u"page"_qs)});
-    QVERIFY(render.waitForFinished(30000));
-    const QStringList pages = QDir(m_dir.path()).entryList({u"page*.png"_qs});
-    QVERIFY(!pages.isEmpty());
-    const QImage image(m_dir.filePath(pages.first()));
-    int blue = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.blue() > 150 && c.red() < 100 && c.green() < 100)
-                ++blue;
-        }
+    const int blue = bluePixelsOnFirstPage(m_pdf, m_dir.path());
     QVERIFY2(blue > 200, qPrintable(QString::number(blue)));
 }
 
