@@ -265,7 +265,9 @@ void TMemoForm::InstallHelp()
              {QStringLiteral("TSelectTemplateForm"), HelpContext::Templates},
              {QStringLiteral("TSelectLetterHeadForm"), HelpContext::Letterheads},
              {QStringLiteral("TWPletterheadForm"), HelpContext::LetterheadDesigner},
-             {QStringLiteral("TEmailForm"), HelpContext::Email}});
+             {QStringLiteral("TEmailForm"), HelpContext::Email},
+             {QStringLiteral("TEnvelopeForm"), HelpContext::Envelope},
+             {QStringLiteral("TRecoverForm"), HelpContext::RecoverLetters}});
     DocumentHelp::ShowTopic = [](int topic) {
         HelpViewer::showContext(topic);
     };

@@ -1,4 +1,4 @@
-#include "EditorStart.h"
+#include "EditorSession.h"
 #include "HelpViewer.h"
 #include "MemoFrm.h"
 #include "ModalDriver.h"
@@ -47,10 +47,7 @@ private:
 void tst_EditorHelp::init()
 {
     m_environment = std::make_unique<TestEnvironment>();
-    TRunMemoParams params = {};
-    params.StartMode = smShowOnly;
-    EditorStart::run(&params);
-    QVERIFY(MemoForm);
+    QVERIFY(EditorSession::startShowingOnly());
     // The editor looks beside the program; the build lays the pages out in the host folder.
     QCOMPARE(HelpViewer::helpFolder(), TestEnvironment::programDir() + "help/");
     HelpViewer::setHelpFolder(TestEnvironment::builtHostDir() + "help/");

@@ -1,5 +1,5 @@
 #include "EditGlob.h"
-#include "EditorStart.h"
+#include "EditorSession.h"
 #include "FontDialog.h"
 #include "FontHndl.h"
 #include "GotoFrm.h"
@@ -50,17 +50,12 @@ private:
 void tst_InsertCommands::init()
 {
     m_environment = std::make_unique<TestEnvironment>();
-    TRunMemoParams params = {};
-    params.StartMode = smShowOnly;
-    EditorStart::run(&params);
-    QVERIFY(MemoForm);
+    QVERIFY(EditorSession::startShowingOnly());
 }
 
 void tst_InsertCommands::cleanup()
 {
-    MemoForm->SetModifiedState(false);
-    MemoForm->close();
-    QTRY_VERIFY(MemoForm.isNull());
+    QVERIFY(EditorSession::closeDiscardingLetter());
     m_environment.reset();
     QVERIFY(noVisibleTopLevelWindows());
 }

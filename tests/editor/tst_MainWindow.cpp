@@ -1,5 +1,5 @@
 #include "EditGlob.h"
-#include "EditorStart.h"
+#include "EditorSession.h"
 #include "MemoFrm.h"
 #include "ModalDriver.h"
 #include "RichEdit.h"
@@ -52,10 +52,7 @@ private:
 
 void tst_MainWindow::startEditor()
 {
-    TRunMemoParams params = {};
-    params.StartMode = smShowOnly;
-    EditorStart::run(&params);
-    QVERIFY(MemoForm);
+    QVERIFY(EditorSession::startShowingOnly());
     MemoForm->activateWindow();
     MemoForm->WPRichText1->setFocus();
 }
@@ -68,11 +65,7 @@ void tst_MainWindow::init()
 
 void tst_MainWindow::cleanup()
 {
-    if (MemoForm) {
-        MemoForm->SetModifiedState(false);
-        MemoForm->close();
-        QTRY_VERIFY(MemoForm.isNull());
-    }
+    QVERIFY(EditorSession::closeDiscardingLetter());
     m_environment.reset();
     QVERIFY(noVisibleTopLevelWindows());
 }

@@ -1,5 +1,5 @@
 #include "EditGlob.h"
-#include "EditorStart.h"
+#include "EditorSession.h"
 #include "LiveSpell.h"
 #include "MemoFrm.h"
 #include "ModalDriver.h"
@@ -97,10 +97,7 @@ private:
 void tst_MemoSpell::startEditor()
 {
     TestEnvironment::provideHostFiles();
-    TRunMemoParams params = {};
-    params.StartMode = smShowOnly;
-    EditorStart::run(&params);
-    QVERIFY(MemoForm);
+    QVERIFY(EditorSession::startShowingOnly());
     MemoForm->activateWindow();
     MemoForm->WPRichText1->setFocus();
 }
@@ -114,11 +111,7 @@ void tst_MemoSpell::init()
 
 void tst_MemoSpell::cleanup()
 {
-    if (MemoForm) {
-        MemoForm->SetModifiedState(false);
-        MemoForm->close();
-        QTRY_VERIFY(MemoForm.isNull());
-    }
+    QVERIFY(EditorSession::closeDiscardingLetter());
     EditGlob::LiveSpellCheck = true;
     m_environment.reset();
 }

@@ -1,4 +1,4 @@
-#include "EditorStart.h"
+#include "EditorSession.h"
 #include "MemoFrm.h"
 #include "RichEdit.h"
 #include "TestEnvironment.h"
@@ -45,20 +45,13 @@ QList<QToolButton *> tst_ToolPanelLook::toolButtons()
 void tst_ToolPanelLook::init()
 {
     m_environment = std::make_unique<TestEnvironment>();
-    TRunMemoParams params = {};
-    params.StartMode = smShowOnly;
-    EditorStart::run(&params);
-    QVERIFY(MemoForm);
+    QVERIFY(EditorSession::startShowingOnly());
     QVERIFY(QTest::qWaitForWindowExposed(MemoForm));
 }
 
 void tst_ToolPanelLook::cleanup()
 {
-    if (MemoForm) {
-        MemoForm->SetModifiedState(false);
-        MemoForm->close();
-        QTRY_VERIFY(MemoForm.isNull());
-    }
+    QVERIFY(EditorSession::closeDiscardingLetter());
     m_environment.reset();
 }
 

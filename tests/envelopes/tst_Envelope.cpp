@@ -1,4 +1,4 @@
-#include "EditorStart.h"
+#include "EditorSession.h"
 #include "EnvelopeFrm.h"
 #include "FontHndl.h"
 #include "MemoFrm.h"
@@ -86,19 +86,14 @@ void tst_Envelope::initTestCase()
 void tst_Envelope::init()
 {
     m_environment = std::make_unique<TestEnvironment>();
-    TRunMemoParams params = {};
-    params.StartMode = smShowOnly;
-    EditorStart::run(&params);
-    QVERIFY(MemoForm);
+    QVERIFY(EditorSession::startShowingOnly());
     MemoForm->Address.Lines = {"Dr. Aoife Kelly", "Department of Botany", "Cork T12 YN60", "", ""};
     MemoForm->ReturnAddress.Lines = {"Bob Sender", "12 Quay Street", "Galway", "", ""};
 }
 
 void tst_Envelope::cleanup()
 {
-    MemoForm->SetModifiedState(false);
-    MemoForm->close();
-    QTRY_VERIFY(MemoForm.isNull());
+    QVERIFY(EditorSession::closeDiscardingLetter());
     m_environment.reset();
 }
 

@@ -1,5 +1,5 @@
 #include "EditGlob.h"
-#include "EditorStart.h"
+#include "EditorSession.h"
 #include "MemoFrm.h"
 #include "PdfWords.h"
 #include "PrintingFixture.h"
@@ -86,10 +86,7 @@ void tst_LetterheadPrinting::init()
     if (!m_cups.isRunning())
         QSKIP("the private CUPS daemon could not be started here");
     m_environment = std::make_unique<TestEnvironment>();
-    TRunMemoParams params = {};
-    params.StartMode = smShowOnly;
-    EditorStart::run(&params);
-    QVERIFY(MemoForm);
+    QVERIFY(EditorSession::startShowingOnly());
     MemoForm->Printer().setPrinterName("ScribletLetters");
     QDir(m_cups.outFolder("ScribletLetters")).removeRecursively();
     QDir().mkpath(m_cups.outFolder("ScribletLetters"));
@@ -97,11 +94,7 @@ void tst_LetterheadPrinting::init()
 
 void tst_LetterheadPrinting::cleanup()
 {
-    if (MemoForm) {
-        MemoForm->SetModifiedState(false);
-        MemoForm->close();
-        QTRY_VERIFY(MemoForm.isNull());
-    }
+    QVERIFY(EditorSession::closeDiscardingLetter());
     m_environment.reset();
     QVERIFY(noVisibleTopLevelWindows());
 }

@@ -1,5 +1,5 @@
 #include "EditGlob.h"
-#include "EditorStart.h"
+#include "EditorSession.h"
 #include "IniFile.h"
 #include "MemoFrm.h"
 #include "ModalScript.h"
@@ -118,17 +118,12 @@ void tst_SelHed::initTestCase()
 
 void tst_SelHed::startEditor()
 {
-    TRunMemoParams params = {};
-    params.StartMode = smShowOnly;
-    EditorStart::run(&params);
-    QVERIFY(MemoForm);
+    QVERIFY(EditorSession::startShowingOnly());
 }
 
 void tst_SelHed::stopEditor()
 {
-    MemoForm->SetModifiedState(false);
-    MemoForm->close();
-    QTRY_VERIFY(MemoForm.isNull());
+    QVERIFY(EditorSession::closeDiscardingLetter());
 }
 
 void tst_SelHed::init()

@@ -1,5 +1,5 @@
 #include "EditGlob.h"
-#include "EditorStart.h"
+#include "EditorSession.h"
 #include "MemoFrm.h"
 #include "ModalScript.h"
 #include "RichDocument.h"
@@ -107,10 +107,7 @@ void tst_WPlHead::initTestCase()
 void tst_WPlHead::init()
 {
     m_environment = std::make_unique<TestEnvironment>();
-    TRunMemoParams params = {};
-    params.StartMode = smShowOnly;
-    EditorStart::run(&params);
-    QVERIFY(MemoForm);
+    QVERIFY(EditorSession::startShowingOnly());
     TAddressBlock returnAddress;
     returnAddress.Lines = {"Harbour View", "14 Quay Street", "", "Galway", "Ireland"};
     m_form = std::make_unique<TWPletterheadForm>(returnAddress, true);
@@ -120,9 +117,7 @@ void tst_WPlHead::init()
 void tst_WPlHead::cleanup()
 {
     m_form.reset();
-    MemoForm->SetModifiedState(false);
-    MemoForm->close();
-    QTRY_VERIFY(MemoForm.isNull());
+    QVERIFY(EditorSession::closeDiscardingLetter());
     m_environment.reset();
     QVERIFY(noVisibleTopLevelWindows());
 }

@@ -1,5 +1,5 @@
 #include "EditGlob.h"
-#include "EditorStart.h"
+#include "EditorSession.h"
 #include "MemoFrm.h"
 #include "ModalScript.h"
 #include "PdfWords.h"
@@ -79,17 +79,12 @@ private:
 void tst_PdfExport::init()
 {
     m_environment = std::make_unique<TestEnvironment>();
-    TRunMemoParams params = {};
-    params.StartMode = smShowOnly;
-    EditorStart::run(&params);
-    QVERIFY(MemoForm);
+    QVERIFY(EditorSession::startShowingOnly());
 }
 
 void tst_PdfExport::cleanup()
 {
-    MemoForm->SetModifiedState(false);
-    MemoForm->close();
-    QTRY_VERIFY(MemoForm.isNull());
+    QVERIFY(EditorSession::closeDiscardingLetter());
     m_environment.reset();
 }
 

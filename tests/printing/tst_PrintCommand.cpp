@@ -1,5 +1,5 @@
 #include "EditGlob.h"
-#include "EditorStart.h"
+#include "EditorSession.h"
 #include "MeasureUnit.h"
 #include "MemoFrm.h"
 #include "ModalDriver.h"
@@ -79,17 +79,12 @@ void tst_PrintCommand::cleanupTestCase()
 void tst_PrintCommand::init()
 {
     m_environment = std::make_unique<TestEnvironment>();
-    TRunMemoParams params = {};
-    params.StartMode = smShowOnly;
-    EditorStart::run(&params);
-    QVERIFY(MemoForm);
+    QVERIFY(EditorSession::startShowingOnly());
 }
 
 void tst_PrintCommand::cleanup()
 {
-    MemoForm->SetModifiedState(false);
-    MemoForm->close();
-    QTRY_VERIFY(MemoForm.isNull());
+    QVERIFY(EditorSession::closeDiscardingLetter());
     m_environment.reset();
 }
 

@@ -1,4 +1,4 @@
-#include "EditorStart.h"
+#include "EditorSession.h"
 #include "MemoFrm.h"
 #include "ModalDriver.h"
 #include "PrintingFixture.h"
@@ -70,17 +70,12 @@ private:
 void tst_PrintPreview::init()
 {
     m_environment = std::make_unique<TestEnvironment>();
-    TRunMemoParams params = {};
-    params.StartMode = smShowOnly;
-    EditorStart::run(&params);
-    QVERIFY(MemoForm);
+    QVERIFY(EditorSession::startShowingOnly());
 }
 
 void tst_PrintPreview::cleanup()
 {
-    MemoForm->SetModifiedState(false);
-    MemoForm->close();
-    QTRY_VERIFY(MemoForm.isNull());
+    QVERIFY(EditorSession::closeDiscardingLetter());
     m_environment.reset();
 }
 

@@ -1,6 +1,7 @@
 #include "Autosave.h"
 #include "DocumentIO.h"
 #include "EditGlob.h"
+#include "EditorSession.h"
 #include "EditorStart.h"
 #include "IniFile.h"
 #include "MemoFrm.h"
@@ -91,11 +92,7 @@ void tst_Recovery::init()
 
 void tst_Recovery::cleanup()
 {
-    if (MemoForm) {
-        MemoForm->SetModifiedState(false);
-        MemoForm->close();
-        QTRY_VERIFY(MemoForm.isNull());
-    }
+    QVERIFY(EditorSession::closeDiscardingLetter());
     qunsetenv("SCRIBLET_AUTOSAVE_SECONDS");
     m_environment.reset();
 }

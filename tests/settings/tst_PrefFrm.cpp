@@ -1,5 +1,5 @@
 #include "EditGlob.h"
-#include "EditorStart.h"
+#include "EditorSession.h"
 #include "FontDialog.h"
 #include "FontHndl.h"
 #include "HelpViewer.h"
@@ -121,10 +121,7 @@ void tst_PrefFrm::init()
 {
     m_environment = std::make_unique<TestEnvironment>();
     setMeasureUnit(MeasureUnit::Inches);
-    TRunMemoParams params = {};
-    params.StartMode = smShowOnly;
-    EditorStart::run(&params);
-    QVERIFY(MemoForm);
+    QVERIFY(EditorSession::startShowingOnly());
     HelpViewer::setHelpFolder(TestEnvironment::builtHostDir() + "help/");
 }
 
@@ -132,9 +129,7 @@ void tst_PrefFrm::cleanup()
 {
     if (HelpViewer *help = HelpViewer::current())
         help->close();
-    MemoForm->SetModifiedState(false);
-    MemoForm->close();
-    QTRY_VERIFY(MemoForm.isNull());
+    QVERIFY(EditorSession::closeDiscardingLetter());
     m_environment.reset();
     setMeasureUnit(MeasureUnit::Inches);
 }

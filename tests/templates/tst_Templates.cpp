@@ -1,7 +1,7 @@
 #include "DocumentCommands.h"
 #include "DocumentIO.h"
 #include "EditGlob.h"
-#include "EditorStart.h"
+#include "EditorSession.h"
 #include "HistList.h"
 #include "MemoFrm.h"
 #include "ModalDriver.h"
@@ -193,19 +193,14 @@ void tst_Templates::initTestCase()
 void tst_Templates::init()
 {
     m_environment = std::make_unique<TestEnvironment>();
-    TRunMemoParams params = {};
-    params.StartMode = smShowOnly;
-    EditorStart::run(&params);
-    QVERIFY(MemoForm);
+    QVERIFY(EditorSession::startShowingOnly());
     QVERIFY(QFileInfo(TemplateDir).isDir());
     m_transcript.clear();
 }
 
 void tst_Templates::cleanup()
 {
-    MemoForm->SetModifiedState(false);
-    MemoForm->close();
-    QTRY_VERIFY(MemoForm.isNull());
+    QVERIFY(EditorSession::closeDiscardingLetter());
     m_environment.reset();
     QVERIFY(noVisibleTopLevelWindows());
 }

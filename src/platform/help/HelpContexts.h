@@ -30,6 +30,9 @@ constexpr int LetterheadDesigner = 700;
 constexpr int PreferencesHelp = 740;
 // The spelling help that "&Spell Check Help" opens.
 constexpr int SpellCheckHelp = 900;
+// The Print Envelope and Recover Letters windows.
+constexpr int Envelope = 1010;
+constexpr int RecoverLetters = 1020;
 
 inline constexpr std::array All = {Editor,          OpenFile,           OpenFileSearch,
                                    SaveAs,          FontDialog,         Email,
@@ -38,6 +41,6 @@ inline constexpr std::array All = {Editor,          OpenFile,           OpenFile
                                    OpenFileHelp,    SaveAsHelp,         EmailHelp,
                                    FaxHelp,         Templates,          Symbols,
                                    Letterheads,     LetterheadDesigner, PreferencesHelp,
-                                   SpellCheckHelp};
+                                   SpellCheckHelp,  Envelope,           RecoverLetters};
 
 } // namespace HelpContext
