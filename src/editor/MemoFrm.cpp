@@ -213,6 +213,21 @@ void TMemoForm::PlaceWindowCentred()
 {
     const QRect screen = this->screen()->geometry();
     move(screen.width() / 2 - width() / 2, screen.height() / 2 - height() / 2);
+    KeepOnScreen();
+}
+
+// A window centred on a smaller screen, or placed where a screen of an earlier session was,
+// would start with its menu bar out of reach. Its top-left corner is kept on the screen's free
+// area, with a strip of the window beside and below it; any other placement stays as it is.
+void TMemoForm::KeepOnScreen()
+{
+    constexpr int visibleStrip = 120;
+    const QScreen *target = QGuiApplication::screenAt(geometry().center());
+    const QRect area = (target ? target : screen())->availableGeometry();
+    const int left = qBound(area.left(), x(), qMax(area.left(), area.right() - visibleStrip));
+    const int top = qBound(area.top(), y(), qMax(area.top(), area.bottom() - visibleStrip));
+    if (left != x() || top != y())
+        move(left, top);
 }
 
 void TMemoForm::InitEditor()
@@ -298,6 +313,7 @@ void TMemoForm::LoadSettings()
     if (m_windowState == 0) {
         move(settings.Placement.Left, settings.Placement.Top);
         resize(settings.Placement.Width, settings.Placement.Height);
+        KeepOnScreen();
     }
     DefaultLetterhead = settings.DefaultLetterhead;
     ShowAddressAutomatically = settings.ShowAddressAutomatically;

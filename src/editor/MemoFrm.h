@@ -203,6 +203,7 @@ private:
     void buildToolPanels();
     void buildEditingArea();
     void PlaceWindowCentred();
+    void KeepOnScreen();
     void InsertLines(const TAddressBlock &block);
 
     RichRuler *WPRuler1 = nullptr;

@@ -91,6 +91,8 @@ private slots:
     void settingsShapeTheStart();
     void minimisedStateStartsMinimised();
     void placementHoldsOverRestarts();
+    void placementOffTheScreenComesBack_data();
+    void placementOffTheScreenComesBack();
     void viewToggleWritesAllFourKeys();
     void addressCommandsWithEmptyBlocks();
     void uncreatableDocumentsFolderIsReported();
@@ -480,6 +482,36 @@ void tst_MemoForm::placementHoldsOverRestarts()
         QCOMPARE(ini.value("MEMO FORM/Width").toInt(), 700);
         QCOMPARE(ini.value("MEMO FORM/Height").toInt(), 500);
     }
+}
+
+void tst_MemoForm::placementOffTheScreenComesBack_data()
+{
+    QTest::addColumn<QByteArray>("placement");
+    QTest::newRow("left of and above the screen")
+            << QByteArray("[MEMO FORM]\nLeft=-500\nTop=-300\nWidth=600\nHeight=400\n");
+    QTest::newRow("right of and below the screen")
+            << QByteArray("[MEMO FORM]\nLeft=5000\nTop=4000\nWidth=600\nHeight=400\n");
+    // Centred, the default size is wider and taller than the test screen.
+    QTest::newRow("no placement saved") << QByteArray();
+}
+
+void tst_MemoForm::placementOffTheScreenComesBack()
+{
+    QFETCH(QByteArray, placement);
+    const QString settings = m_environment->dataDir() + "SCRIBLET.INI";
+    if (!placement.isEmpty())
+        TestEnvironment::writeFile(settings, placement);
+    start(sampleAddress, smShowOnly);
+    QVERIFY(QTest::qWaitForWindowExposed(MemoForm));
+    const QRect area = MemoForm->screen()->availableGeometry();
+    const QRect frame = MemoForm->frameGeometry();
+    QVERIFY2(area.contains(frame.topLeft()),
+             qPrintable(QString("frame at %1,%2").arg(frame.x()).arg(frame.y())));
+    QVERIFY(area.right() - frame.left() >= 100 && area.bottom() - frame.top() >= 100);
+    closeEditor();
+    QSettings ini(settings, QSettings::IniFormat);
+    QVERIFY(area.contains(
+            QPoint(ini.value("MEMO FORM/Left").toInt(), ini.value("MEMO FORM/Top").toInt())));
 }
 
 void tst_MemoForm::viewToggleWritesAllFourKeys()
