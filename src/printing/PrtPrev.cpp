@@ -3,9 +3,8 @@
 
 #include "CentreOnScreen.h"
 #include "ErrorReport.h"
+#include "IconTheme.h"
 #include "RichPreview.h"
-
-#include <QStyle>
 
 namespace {
 
@@ -59,17 +58,17 @@ RichPreview *TPrtPreviewForm::preview() const
 void TPrtPreviewForm::bindToolBar()
 {
     RichPreview *preview = ui->WPPreview1;
-    const std::initializer_list<std::pair<QAction *, QStyle::StandardPixmap>> icons = {
-            {ui->WPI_EXIT, QStyle::SP_DialogCloseButton},
-            {ui->WPI_PRINT, QStyle::SP_DriveFDIcon},
-            {ui->WPI_PRINTSETUP, QStyle::SP_ComputerIcon},
-            {ui->WPI_ZOOMIN, QStyle::SP_ArrowUp},
-            {ui->WPI_ZOOMOUT, QStyle::SP_ArrowDown},
-            {ui->WPI_NEXTPAGE, QStyle::SP_ArrowForward},
-            {ui->WPI_PREVPAGE, QStyle::SP_ArrowBack},
+    const std::initializer_list<std::pair<QAction *, const char16_t *>> icons = {
+            {ui->WPI_EXIT, u"window-close"},
+            {ui->WPI_PRINT, u"document-print"},
+            {ui->WPI_PRINTSETUP, u"preferences-devices-printer"},
+            {ui->WPI_ZOOMIN, u"zoom-in"},
+            {ui->WPI_ZOOMOUT, u"zoom-out"},
+            {ui->WPI_NEXTPAGE, u"go-next"},
+            {ui->WPI_PREVPAGE, u"go-previous"},
     };
     for (const auto &[action, icon] : icons)
-        action->setIcon(style()->standardIcon(icon));
+        action->setIcon(IconTheme::icon(QString::fromUtf16(icon)));
     connect(ui->WPI_EXIT, &QAction::triggered, this, &QDialog::reject);
     connect(ui->WPI_PRINT, &QAction::triggered, this, guarded([this] { emit printRequested(); }));
     connect(ui->WPI_PRINTSETUP, &QAction::triggered, this, guarded([this, preview] {

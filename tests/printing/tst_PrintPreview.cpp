@@ -112,6 +112,19 @@ void tst_PrintPreview::toolBarPagesAndZooms()
         QCOMPARE(zoomLabel->text(), QString("34%"));
         QCOMPARE(pageLabel->text(), QString("1"));
         QCOMPARE(previewOf(form)->pageCount(), 3);
+        // Pictures of the icon theme, which the bundled one provides where the desktop has none.
+        const std::pair<const char *, QString> icons[]
+                = {{"WPI_EXIT", "window-close"},
+                   {"WPI_PRINT", "document-print"},
+                   {"WPI_PRINTSETUP", "preferences-devices-printer"},
+                   {"WPI_ZOOMIN", "zoom-in"},
+                   {"WPI_ZOOMOUT", "zoom-out"},
+                   {"WPI_NEXTPAGE", "go-next"},
+                   {"WPI_PREVPAGE", "go-previous"}};
+        for (const auto &[action, icon] : icons) {
+            QCOMPARE(toolAction(form, action)->icon().name(), icon);
+            QVERIFY(!toolAction(form, action)->icon().pixmap(22, 22).isNull());
+        }
         struct Step
         {
             const char *action;
