@@ -39,6 +39,22 @@ QTextCharFormat formatAt(const QTextBlock &block, int position)
     return block.charFormat();
 }
 
+// The colour the text at position is drawn in: its run's, or the last selection's over it that
+// sets one.
+QColor textColour(const QTextCharFormat &run,
+                  int position,
+                  const QList<QAbstractTextDocumentLayout::Selection> &selections)
+{
+    QColor colour = run.foreground().style() == Qt::NoBrush ? QColor(Qt::black)
+                                                            : run.foreground().color();
+    for (const QAbstractTextDocumentLayout::Selection &selection : selections)
+        if (selection.format.hasProperty(QTextFormat::ForegroundBrush)
+            && selection.cursor.selectionStart() <= position
+            && position < selection.cursor.selectionEnd())
+            colour = selection.format.foreground().color();
+    return colour;
+}
+
 // The stop a tab that starts at x (from the line's start) goes to, as the layout picks it: the
 // first one beyond x in the paragraph's list; -1 for the default stops.
 qsizetype stopAfter(const QList<QTextOption::Tab> &tabs, double x)
@@ -114,7 +130,10 @@ void drawLeader(QPainter &painter, const Span &span, const QFont &font, Leader l
     }
 }
 
-void drawBlockLeaders(QPainter &painter, const QTextBlock &block, const QRectF &blockRect)
+void drawBlockLeaders(QPainter &painter,
+                      const QTextBlock &block,
+                      const QRectF &blockRect,
+                      const QList<QAbstractTextDocumentLayout::Selection> &selections)
 {
     const QTextBlockFormat format = block.blockFormat();
     const QList<Leader> leaders = TabLeaders::ofStops(format);
@@ -135,8 +154,7 @@ void drawBlockLeaders(QPainter &painter, const QTextBlock &block, const QRectF &
             continue;
         const QTextCharFormat run = formatAt(block, block.position() + i);
         const QFont font = device ? QFont(run.font(), device) : run.font();
-        painter.setPen(run.foreground().style() == Qt::NoBrush ? QColor(Qt::black)
-                                                               : run.foreground().color());
+        painter.setPen(textColour(run, block.position() + i, selections));
         const Span span{blockRect.left() + left,
                         blockRect.left() + right,
                         blockRect.top() + line.y() + line.ascent()};
@@ -160,7 +178,10 @@ QTextBlock firstBlockIn(const QTextDocument &document, const QRectF &clip)
 
 } // namespace
 
-void TabLeaderPainter::draw(QPainter &painter, const QTextDocument &document, const QRectF &clip)
+void TabLeaderPainter::draw(QPainter &painter,
+                            const QTextDocument &document,
+                            const QRectF &clip,
+                            const QList<QAbstractTextDocumentLayout::Selection> &selections)
 {
     QAbstractTextDocumentLayout *layout = document.documentLayout();
     painter.save();
@@ -170,7 +191,7 @@ void TabLeaderPainter::draw(QPainter &painter, const QTextDocument &document, co
             && document.frameAt(block.position()) == document.rootFrame())
             break;
         if (block.blockFormat().hasProperty(RichFormat::TabLeaders) && rect.bottom() >= clip.top())
-            drawBlockLeaders(painter, block, rect);
+            drawBlockLeaders(painter, block, rect, selections);
     }
     painter.restore();
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QAbstractTextDocumentLayout>
+
 class QPainter;
 class QRectF;
-class QTextDocument;
 
 // Draws the leaders of tab stops over the laid-out text: the room a tab to a stop with a leader
 // spans is filled with dots, middle dots or hyphens on the text's baseline (on a grid, so that
@@ -10,7 +11,11 @@ class QTextDocument;
 // double line, in the colour of the tab's run. Works on whatever layout the document has.
 namespace TabLeaderPainter {
 
-// Draws the leaders of the paragraphs in clip (document coordinates, as the layout drew).
-void draw(QPainter &painter, const QTextDocument &document, const QRectF &clip);
+// Draws the leaders of the paragraphs in clip (document coordinates, as the layout drew). A tab
+// in a selection that sets the text's colour gets that colour, as its text does.
+void draw(QPainter &painter,
+          const QTextDocument &document,
+          const QRectF &clip,
+          const QList<QAbstractTextDocumentLayout::Selection> &selections = {});
 
 } // namespace TabLeaderPainter

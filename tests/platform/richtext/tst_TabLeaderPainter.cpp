@@ -76,12 +76,15 @@ private slots:
     void leaderFillsTheTabRoom_data();
     void leaderFillsTheTabRoom();
     void leaderHasTheRunsColour();
+    void selectedLeaderHasTheSelectionsColour();
     void printedPageHasTheLeader_data();
     void printedPageHasTheLeader();
     void finalCheck();
 
 private:
-    Room tabRoom(const QString &after);
+    // Dark marks on the page, or light ones on the selection's highlight with all selected.
+    enum class Marks { Dark, LightOnSelection };
+    Room tabRoom(const QString &after, Marks marks = Marks::Dark);
     QRect shownCaret(const QTextCursor &cursor) const;
 
     TestEnvironment *m_env = nullptr;
@@ -115,11 +118,14 @@ QRect tst_TabLeaderPainter::shownCaret(const QTextCursor &cursor) const
 }
 
 // The room between the tab's start and the text after it, on the tab's line, as shown.
-Room tst_TabLeaderPainter::tabRoom(const QString &after)
+Room tst_TabLeaderPainter::tabRoom(const QString &after, Marks marks)
 {
     QTextCursor text = m_edit->document()->find(after);
     const int tab = text.selectionStart() - 1;
-    m_edit->setTextCursor(QTextCursor(m_edit->document())); // no selection, caret elsewhere
+    QTextCursor caret(m_edit->document()); // the caret elsewhere
+    if (marks == Marks::LightOnSelection)
+        caret.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(caret);
     QTextCursor at(m_edit->document());
     at.setPosition(tab);
     m_edit->ensureCursorVisible();
@@ -136,7 +142,7 @@ Room tst_TabLeaderPainter::tabRoom(const QString &after)
     for (int y = room.top(); y <= room.bottom(); ++y) {
         for (int x = room.left(); x <= room.right(); ++x) {
             const QColor pixel = shot.pixelColor(x, y);
-            if (qGray(pixel.rgb()) > 160)
+            if (marks == Marks::Dark ? qGray(pixel.rgb()) > 160 : qGray(pixel.rgb()) < 200)
                 continue;
             found.columns[x - room.left()] = true;
             found.rows[y - room.top()] = true;
@@ -232,6 +238,19 @@ void tst_TabLeaderPainter::leaderHasTheRunsColour()
     QVERIFY(runs(room.columns) >= 10);
     QVERIFY2(room.darkest.red() > 120 && room.darkest.green() < 80 && room.darkest.blue() < 80,
              qPrintable(room.darkest.name()));
+}
+
+// Selected, the leader takes the selected text's colour: light marks on the highlight.
+void tst_TabLeaderPainter::selectedLeaderHasTheSelectionsColour()
+{
+    DocumentIO::load(*m_edit->richDocument(),
+                     R"({\rtf1\pard\tldot\tx6000\fs24 Total\tab 42\par})",
+                     DocumentIO::Format::Rtf);
+    const QColor highlight = m_edit->palette().color(QPalette::Highlight);
+    QVERIFY(qGray(highlight.rgb()) < 200);
+    QVERIFY(qGray(m_edit->palette().color(QPalette::HighlightedText).rgb()) >= 200);
+    const Room room = tabRoom(QStringLiteral("42"), Marks::LightOnSelection);
+    QVERIFY2(runs(room.columns) >= 10, qPrintable(QString::number(runs(room.columns))));
 }
 
 void tst_TabLeaderPainter::printedPageHasTheLeader_data()
