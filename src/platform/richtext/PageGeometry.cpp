@@ -3,6 +3,7 @@
 #include "PageFields.h"
 #include "RichDocument.h"
 #include "RichFormat.h"
+#include "TabLeaderPainter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
@@ -198,6 +199,7 @@ void PageGeometry::drawHeaderFooter(QPainter &painter,
         context.palette.setColor(QPalette::Text, Qt::black);
         context.clip = QRectF(0, 0, width, height);
         text->documentLayout()->draw(&painter, context);
+        TabLeaderPainter::draw(painter, *text, context.clip);
         painter.restore();
     }
 }

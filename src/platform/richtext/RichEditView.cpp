@@ -7,6 +7,7 @@
 #include "PageGeometry.h"
 #include "RichDocument.h"
 #include "RichFormat.h"
+#include "TabLeaderPainter.h"
 #include "UndoKinds.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -583,6 +584,7 @@ void RichEdit::paintEvent(QPaintEvent *event)
     for (const ExtraSelection &extra : extraSelections())
         context.selections.append({extra.cursor, extra.format});
     m_document->documentLayout()->draw(&painter, context);
+    TabLeaderPainter::draw(painter, *m_document, context.clip, context.selections);
     PageGeometry::drawParagraphBorders(painter, *m_document, context.clip);
     painter.restore();
     drawPictureHandles(painter);

@@ -35,7 +35,7 @@ enum Property {
     ListText, // QString
     // Block format: leaders of tab stops, "position:leader;" with the position in twips from
     // the margin and the leader d (dots), m (middle dots), h (hyphens), u (underline),
-    // t (thick line) or e (equal signs). Kept and written; not drawn.
+    // t (thick line) or e (equal sign, a double line). See TabLeaders and TabLeaderPainter.
     TabLeaders, // QString
     // Character format of a footnote's reference mark: the footnote's text.
     FootnoteText, // QString

@@ -5,6 +5,7 @@
 #include "RichDocument.h"
 #include "RichFormat.h"
 #include "ScribletError.h"
+#include "TabLeaderPainter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
@@ -85,6 +86,7 @@ void RichPrinter::drawPage(QPainter &painter,
         context.selections.append(
                 selectionOf(document, options.selectionStart, options.selectionEnd));
     document.documentLayout()->draw(&painter, context);
+    TabLeaderPainter::draw(painter, document, clip, context.selections);
     if (options.paragraphBorders)
         PageGeometry::drawParagraphBorders(painter, document, clip);
     painter.restore();

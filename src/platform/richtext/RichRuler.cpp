@@ -57,6 +57,35 @@ void drawTabMarker(QPainter &painter, double x, double baseY, QTextOption::TabTy
     }
 }
 
+// A stop's leader under its marker: three dots, two dashes, or a short rule of the leader's kind.
+void drawLeaderMark(QPainter &painter, double x, double y, TabLeaders::Leader leader)
+{
+    using TabLeaders::Leader;
+    switch (leader) {
+    case Leader::Dots:
+    case Leader::MiddleDots:
+        for (double dx : {-4.0, 0.0, 4.0})
+            painter.drawRect(QRectF(x + dx, y, 1, 1));
+        break;
+    case Leader::Hyphens:
+        painter.drawLine(QPointF(x - 5, y), QPointF(x - 2, y));
+        painter.drawLine(QPointF(x + 1, y), QPointF(x + 4, y));
+        break;
+    case Leader::Underline:
+        painter.drawLine(QPointF(x - 5, y + 1), QPointF(x + 5, y + 1));
+        break;
+    case Leader::ThickLine:
+        painter.drawRect(QRectF(x - 5, y, 10, 1));
+        break;
+    case Leader::DoubleLine:
+        painter.drawLine(QPointF(x - 5, y), QPointF(x + 5, y));
+        painter.drawLine(QPointF(x - 5, y + 2), QPointF(x + 5, y + 2));
+        break;
+    case Leader::None:
+        break;
+    }
+}
+
 QTextOption::TabType nextTabKind(QTextOption::TabType kind)
 {
     switch (kind) {
@@ -83,6 +112,46 @@ bool isHangingIndentStop(const QTextOption::Tab &tab, const QTextBlockFormat &fo
 QTextOption::Tab tabStop(double position, QTextOption::TabType kind)
 {
     return {position, kind, kind == QTextOption::DelimiterTab ? QChar(u'.') : QChar()};
+}
+
+// A change of tab stops for one paragraph: the stops are the change's, measured from the
+// paragraph's own indents, with these leaders.
+QTextBlockFormat stopsChangeFor(const QTextBlockFormat &before,
+                                const QTextBlockFormat &change,
+                                const QList<TabLeaders::Leader> &leaders)
+{
+    QTextBlockFormat after = before;
+    after.merge(change);
+    TabLeaders::setForStops(after, leaders);
+    QTextBlockFormat blockChange = change;
+    blockChange.setProperty(RichFormat::TabLeaders, after.property(RichFormat::TabLeaders));
+    return blockChange;
+}
+
+// A change of indents for one paragraph: its tab stops, and their leaders, stay where they
+// stand on the page.
+QTextBlockFormat indentChangeFor(const QTextBlockFormat &before, const QTextBlockFormat &change)
+{
+    QTextBlockFormat after = before;
+    after.merge(change);
+    const double shift = RichFormat::tabOrigin(after) - RichFormat::tabOrigin(before);
+    QList<QTextOption::Tab> tabs = before.tabPositions();
+    for (QTextOption::Tab &tab : tabs) {
+        if (isHangingIndentStop(tab, before) && after.textIndent() < 0)
+            tab.position = -after.textIndent(); // stays on the left indent
+        else
+            tab.position -= shift;
+    }
+    QTextBlockFormat blockChange = change;
+    if (tabs.isEmpty())
+        return blockChange;
+    blockChange.setTabPositions(tabs);
+    if (before.hasProperty(RichFormat::TabLeaders)) {
+        after.setTabPositions(tabs);
+        TabLeaders::setForStops(after, TabLeaders::ofStops(before));
+        blockChange.setProperty(RichFormat::TabLeaders, after.property(RichFormat::TabLeaders));
+    }
+    return blockChange;
 }
 
 } // namespace
@@ -185,6 +254,11 @@ QList<QTextOption::TabType> RichRuler::tabStopKinds() const
     for (const QTextOption::Tab &tab : currentFormat().tabPositions())
         kinds << tab.type;
     return kinds;
+}
+
+QList<TabLeaders::Leader> RichRuler::tabStopLeaders() const
+{
+    return TabLeaders::ofStops(currentFormat());
 }
 
 double RichRuler::xForTwips(double twips) const
@@ -328,12 +402,14 @@ void RichRuler::drawMarkers(QPainter &painter) const
     painter.setBrush(Qt::black);
     const QList<int> tabs = tabStopsTwips();
     const QList<QTextOption::TabType> kinds = tabStopKinds();
+    const QList<TabLeaders::Leader> leaders = tabStopLeaders();
     for (int i = 0; i < tabs.size(); ++i) {
         if (m_dragging == Marker::Tab && i == m_dragTab && m_dragOff)
             continue;
         const double x
                 = m_dragging == Marker::Tab && i == m_dragTab ? m_dragX : xForTwips(tabs.at(i));
         drawTabMarker(painter, x, bottom, kinds.at(i));
+        drawLeaderMark(painter, x, bottom + 2, leaders.at(i));
     }
 }
 
@@ -421,17 +497,27 @@ void RichRuler::applyDrag(double x, bool removeTab)
         break;
     case Marker::Tab: {
         QList<QTextOption::Tab> tabs = current.tabPositions();
+        QList<TabLeaders::Leader> leaders = TabLeaders::ofStops(current);
         QTextOption::TabType kind = m_tabKind; // a new stop
-        if (m_dragTab >= 0 && m_dragTab < tabs.size())
+        TabLeaders::Leader leader = TabLeaders::Leader::None;
+        if (m_dragTab >= 0 && m_dragTab < tabs.size()) {
             kind = tabs.takeAt(m_dragTab).type;
-        if (!removeTab)
-            tabs.append(tabStop(RichFormat::twipsToPixels(twips) - RichFormat::tabOrigin(current),
-                                kind));
-        std::sort(
-                tabs.begin(), tabs.end(), [](const QTextOption::Tab &a, const QTextOption::Tab &b) {
-                    return a.position < b.position;
-                });
+            leader = leaders.takeAt(m_dragTab);
+        }
+        if (!removeTab) {
+            const QTextOption::Tab moved = tabStop(
+                    RichFormat::twipsToPixels(twips) - RichFormat::tabOrigin(current), kind);
+            const auto at = std::find_if(tabs.begin(), tabs.end(), [&](const auto &tab) {
+                return tab.position > moved.position;
+            });
+            leaders.insert(at - tabs.begin(), leader);
+            tabs.insert(at, moved);
+        }
+        QTextBlockFormat stops = current;
+        stops.setTabPositions(tabs);
+        TabLeaders::setForStops(stops, leaders);
         change.setTabPositions(tabs);
+        change.setProperty(RichFormat::TabLeaders, stops.property(RichFormat::TabLeaders));
         break;
     }
     case Marker::None:
@@ -443,32 +529,24 @@ void RichRuler::applyDrag(double x, bool removeTab)
 
 void RichRuler::mergeKeepingTabStops(QTextCursor cursor, const QTextBlockFormat &change)
 {
-    if (change.hasProperty(QTextFormat::TabPositions)
-        || (!change.hasProperty(QTextFormat::BlockLeftMargin)
+    const bool newStops = change.hasProperty(QTextFormat::TabPositions);
+    if ((newStops && !change.hasProperty(RichFormat::TabLeaders))
+        || (!newStops && !change.hasProperty(QTextFormat::BlockLeftMargin)
             && !change.hasProperty(QTextFormat::TextIndent))) {
         cursor.mergeBlockFormat(change);
         return;
     }
+    QTextBlockFormat changed = cursor.blockFormat();
+    changed.merge(change);
+    const QList<TabLeaders::Leader> leaders = TabLeaders::ofStops(changed);
     const QTextDocument *document = cursor.document();
     const QTextBlock last = document->findBlock(cursor.selectionEnd());
     cursor.beginEditBlock();
     for (QTextBlock block = document->findBlock(cursor.selectionStart()); block.isValid();
          block = block.next()) {
         const QTextBlockFormat before = block.blockFormat();
-        QTextBlockFormat after = before;
-        after.merge(change);
-        const double shift = RichFormat::tabOrigin(after) - RichFormat::tabOrigin(before);
-        QList<QTextOption::Tab> tabs = before.tabPositions();
-        for (QTextOption::Tab &tab : tabs) {
-            if (isHangingIndentStop(tab, before) && after.textIndent() < 0)
-                tab.position = -after.textIndent(); // stays on the left indent
-            else
-                tab.position -= shift;
-        }
-        QTextBlockFormat blockChange = change;
-        if (!tabs.isEmpty())
-            blockChange.setTabPositions(tabs);
-        QTextCursor(block).mergeBlockFormat(blockChange);
+        QTextCursor(block).mergeBlockFormat(newStops ? stopsChangeFor(before, change, leaders)
+                                                     : indentChangeFor(before, change));
         if (block == last)
             break;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TabLeaders.h"
+
 #include <QPointer>
 #include <QTextOption>
 #include <QWidget>
@@ -12,7 +14,8 @@ class QTextCursor;
 // the page margins, and the current paragraph's indents and tab stops. Dragging a marker
 // changes the selected paragraphs; a click on the scale adds a tab stop of the kind shown in
 // the box at the ruler's left end (a click on the box chooses the next kind), dragging a stop
-// off the ruler removes it.
+// off the ruler removes it. A stop with a leader has a small mark of it under its marker; a
+// moved stop keeps its leader.
 class RichRuler : public QWidget
 {
     Q_OBJECT
@@ -34,6 +37,7 @@ public:
     int rightIndentTwips() const; // from the right page margin
     QList<int> tabStopsTwips() const;
     QList<QTextOption::TabType> tabStopKinds() const;
+    QList<TabLeaders::Leader> tabStopLeaders() const;
 
     // The kind of tab stop a click on the scale adds: left, centre, right or decimal.
     QTextOption::TabType tabKind() const { return m_tabKind; }
@@ -49,7 +53,8 @@ public:
     QSize sizeHint() const override;
 
     // Merges a paragraph format change into the selected paragraphs. A change of indent moves
-    // each paragraph's tab stops with it, so that they keep their place on the page.
+    // each paragraph's tab stops with it, so that they keep their place on the page. A change of
+    // tab stops with leaders gives each paragraph the leaders the change gives the cursor's one.
     static void mergeKeepingTabStops(QTextCursor cursor, const QTextBlockFormat &change);
 
 protected:

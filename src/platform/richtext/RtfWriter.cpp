@@ -3,6 +3,7 @@
 #include "CodePage.h"
 #include "RichDocument.h"
 #include "RichFormat.h"
+#include "TabLeaders.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -436,18 +437,15 @@ void Writer::writeParagraphFormat(const QTextBlock &block, bool inTable)
         break;
     }
     const double lineStart = RichFormat::tabOrigin(format);
-    const QString leaders = format.stringProperty(RichFormat::TabLeaders);
-    for (const QTextOption::Tab &tab : format.tabPositions()) {
+    const QList<TabLeaders::Leader> leaders = TabLeaders::ofStops(format);
+    const QList<QTextOption::Tab> tabs = format.tabPositions();
+    for (qsizetype i = 0; i < tabs.size(); ++i) {
+        const QTextOption::Tab &tab = tabs.at(i);
         const int position = pixelsToTwips(lineStart + tab.position);
-        const qsizetype leader = leaders.indexOf(QString::number(position) + u':');
-        if (leader >= 0 && (leader == 0 || leaders[leader - 1] == u';')) {
-            const QChar kind = leaders.at(leader + QString::number(position).size() + 1);
-            static const char *const words[]
-                    = {"tldot", "tlmdot", "tlhyph", "tlul", "tlth", "tleq"};
-            const qsizetype index = QStringLiteral("dmhute").indexOf(kind);
-            if (index >= 0)
-                word(words[index]);
-        }
+        static const char *const leaderWords[]
+                = {nullptr, "tldot", "tlmdot", "tlhyph", "tlul", "tlth", "tleq"};
+        if (leaders.at(i) != TabLeaders::Leader::None)
+            word(leaderWords[int(leaders.at(i))]);
         if (tab.type == QTextOption::RightTab)
             word("tqr");
         else if (tab.type == QTextOption::CenterTab)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
@@ -55,6 +56,14 @@ verifyPageText(const QString &text, const QStringList &shown, const QStringList 
         QVERIFY2(text.contains(part), qPrintable(part + QStringLiteral(" missing in: ") + text));
     for (const QString &part : notShown)
         QVERIFY2(!text.contains(part), qPrintable(part + QStringLiteral(" found in: ") + text));
+}
+
+// Fails the running test unless the page's text has the letter's dotted leader: "Total", ten
+// dots or more (however they are spaced), "42".
+inline void verifyDottedLeader(const QString &text)
+{
+    static const QRegularExpression leader(QStringLiteral("Total\\s*(\\.\\s*){10,}42"));
+    QVERIFY2(leader.match(text).hasMatch(), qPrintable(QStringLiteral("no leader in: ") + text));
 }
 
 // Strongly blue pixels on the PDF's first page at 72 dpi (the letter's table frame is the

@@ -35,6 +35,7 @@ private slots:
     void ourLetterPagesInLibreOffice_data();
     void ourLetterPagesInLibreOffice();
     void ourTableBorderInLibreOffice();
+    void ourTabLeaderInLibreOffice();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 
 private:
@@ -297,6 +298,14 @@ void tst_LibreOfficeInterop::ourTableBorderInLibreOffice()
     const int blue
             = bluePixelsOnFirstPage(m_dir.filePath(u"pdf/our-fidelity.pdf"_qs), m_dir.path());
     QVERIFY2(blue > 200, qPrintable(QString::number(blue)));
+}
+
+// Writer fills the room of the tab to our right stop with the dots of its leader.
+void tst_LibreOfficeInterop::ourTabLeaderInLibreOffice()
+{
+    if (QStandardPaths::findExecutable(u"pdftotext"_qs).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed.");
+    verifyDottedLeader(pdfPageText(m_dir.filePath(u"pdf/our-fidelity.pdf"_qs), 1));
 }
 
 QTEST_MAIN(tst_LibreOfficeInterop)

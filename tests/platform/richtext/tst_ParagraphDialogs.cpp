@@ -1,7 +1,9 @@
+#include "DocumentIO.h"
 #include "MeasureUnit.h"
 #include "ModalDriver.h"
 #include "RichEdit.h"
 #include "RichFormat.h"
+#include "TabLeaders.h"
 #include "TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -9,6 +11,8 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 
@@ -34,6 +38,7 @@ private slots:
     void paragraphAppliedWhenConfirmed();
     void paragraphCancelChangesNothing();
     void indentChangeKeepsTabStopsOnThePage();
+    void tabStopsSetWithLeaders();
     void bordersAppliedToSelectedParagraphs();
     void labelAmpersandsAreMnemonics();
     void finalCheck();
@@ -142,6 +147,7 @@ void tst_ParagraphDialogs::indentChangeKeepsTabStopsOnThePage()
     QTextBlockFormat format;
     format.setTabPositions(
             {QTextOption::Tab(RichFormat::twipsToPixels(2880), QTextOption::LeftTab)});
+    format.setProperty(RichFormat::TabLeaders, QStringLiteral("2880:d;"));
     QTextCursor cursor = m_edit->textCursor();
     cursor.setBlockFormat(format);
     cursor.insertText(QStringLiteral("A\tB"));
@@ -159,6 +165,90 @@ void tst_ParagraphDialogs::indentChangeKeepsTabStopsOnThePage()
     QCOMPARE(RichFormat::pixelsToTwips(m_edit->document()->firstBlock().blockFormat().leftMargin()),
              720);
     QVERIFY(qAbs(afterTabX() - before) <= 1);
+    QCOMPARE(TabLeaders::ofStops(m_edit->document()->firstBlock().blockFormat()),
+             QList<TabLeaders::Leader>{TabLeaders::Leader::Dots});
+}
+
+namespace {
+
+// Where each tab stop of the paragraph stands from the margin, with its kind and leader.
+QStringList tabStopsOf(const QTextBlock &block)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    const QList<TabLeaders::Leader> leaders = TabLeaders::ofStops(format);
+    QStringList stops;
+    for (qsizetype i = 0; i < format.tabPositions().size(); ++i) {
+        const QTextOption::Tab tab = format.tabPositions().at(i);
+        stops << QStringLiteral("%1 %2 %3")
+                         .arg(RichFormat::pixelsToTwips(RichFormat::tabOrigin(format)
+                                                        + tab.position))
+                         .arg(int(tab.type))
+                         .arg(TabLeaders::letter(leaders.at(i)));
+    }
+    return stops;
+}
+
+void setTabStop(QWidget *dialog, double position, int alignment, int leader)
+{
+    spin(dialog, "edTabPosition")->setValue(position);
+    qobject_cast<QComboBox *>(child(dialog, "cmbTabAlignment"))->setCurrentIndex(alignment);
+    qobject_cast<QComboBox *>(child(dialog, "cmbTabLeader"))->setCurrentIndex(leader);
+    click(dialog, "btnTabSet");
+}
+
+} // namespace
+
+// Stops set on the Tabs page, in inches from the margin, land there with their leaders in every
+// selected paragraph, whatever the new indents; a cleared stop takes its leader with it.
+void tst_ParagraphDialogs::tabStopsSetWithLeaders()
+{
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor); // first two paragraphs
+    m_edit->setTextCursor(cursor);
+    QStringList listed;
+    onNextModal([&](QWidget *dialog) {
+        qobject_cast<QTabWidget *>(child(dialog, "tabsParagraph"))->setCurrentIndex(1);
+        setTabStop(dialog, 3.0, 2, 1); // right, dots
+        setTabStop(dialog, 1.0, 0, 3); // left, hyphens
+        setTabStop(dialog, 2.0, 1, 0); // centre, none
+        setTabStop(dialog, 2.0, 1, 4); // the same stop, now underlined
+        auto *list = qobject_cast<QListWidget *>(child(dialog, "lstTabStops"));
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        list->setCurrentRow(1);
+        click(dialog, "btnTabClear");
+        spin(dialog, "edLeftIndent")->setValue(0.5);
+        spin(dialog, "edFirstIndent")->setValue(0.25);
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+    m_edit->showParagraphDialog();
+    QCOMPARE(listed,
+             QStringList({QStringLiteral("1.00\"  Left, hyphens"),
+                          QStringLiteral("2.00\"  Centre, underline"),
+                          QStringLiteral("3.00\"  Right, dots")}));
+    const QStringList expected{QStringLiteral("1440 0 h"), QStringLiteral("4320 1 d")};
+    QCOMPARE(tabStopsOf(m_edit->document()->findBlockByNumber(0)), expected);
+    QCOMPARE(tabStopsOf(m_edit->document()->findBlockByNumber(1)), expected);
+    QCOMPARE(tabStopsOf(m_edit->document()->findBlockByNumber(2)), QStringList());
+    const QByteArray rtf = DocumentIO::save(*m_edit->richDocument(), DocumentIO::Format::Rtf);
+    QVERIFY2(rtf.contains("\\li720\\fi360")
+                     && rtf.contains("\\tlhyph\\tx1440\\tldot\\tqr\\tx4320 "),
+             rtf.constData());
+
+    // Opened again, the stops show; the dotted one is chosen and cleared.
+    m_edit->moveCursor(QTextCursor::Start);
+    int shownLeader = -1;
+    onNextModal([&](QWidget *dialog) {
+        qobject_cast<QListWidget *>(child(dialog, "lstTabStops"))->setCurrentRow(1);
+        shownLeader = qobject_cast<QComboBox *>(child(dialog, "cmbTabLeader"))->currentIndex();
+        click(dialog, "btnTabClear");
+        qobject_cast<QDialog *>(dialog)->accept();
+    });
+    m_edit->showParagraphDialog();
+    QCOMPARE(shownLeader, 1);
+    QCOMPARE(tabStopsOf(m_edit->document()->firstBlock()), QStringList{u"1440 0 h"_qs});
+    QCOMPARE(m_edit->document()->firstBlock().blockFormat().stringProperty(RichFormat::TabLeaders),
+             u"1440:h;"_qs);
 }
 
 void tst_ParagraphDialogs::bordersAppliedToSelectedParagraphs()

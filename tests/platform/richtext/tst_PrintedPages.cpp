@@ -23,6 +23,7 @@ private slots:
     void eachPageHasItsHeaderAndNumber_data();
     void eachPageHasItsHeaderAndNumber();
     void tableFrameIsPrinted();
+    void tabLeaderIsPrinted();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 
 private:
@@ -66,6 +67,13 @@ void tst_PrintedPages::tableFrameIsPrinted()
         QSKIP("pdftoppm (poppler-utils) is not installed.");
     const int blue = bluePixelsOnFirstPage(m_pdf, m_dir.path());
     QVERIFY2(blue > 200, qPrintable(QString::number(blue)));
+}
+
+// The right tab stop's dotted leader fills the room between "Total" and "42", as characters a
+// PDF reader finds.
+void tst_PrintedPages::tabLeaderIsPrinted()
+{
+    verifyDottedLeader(pdfPageText(m_pdf, 1));
 }
 
 QTEST_MAIN(tst_PrintedPages)

@@ -5,6 +5,7 @@
 #include "RichFormat.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
+#include "TabLeaders.h"
 #include "TestEnvironment.h"
 
 #include <QImage>
@@ -31,6 +32,8 @@ private slots:
     void keepsWhatItRead_data();
     void keepsWhatItRead();
     void typedListItemHasNoNumberText();
+    void leaderKindsReadAndWritten_data();
+    void leaderKindsReadAndWritten();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 };
 
@@ -427,6 +430,38 @@ void tst_RtfWriter::typedListItemHasNoNumberText()
     QCOMPARE(out.count("{\\listtext "), 1);
     QVERIFY2(out.contains("{\\listtext \\plain\\f0\\fs24 1.\\tab }"), out.constData());
     QVERIFY2(out.contains("\\ls1\\ilvl0\\ql \\plain\\f0\\fs24 Two\\par"), out.constData());
+}
+
+void tst_RtfWriter::leaderKindsReadAndWritten_data()
+{
+    using TabLeaders::Leader;
+    QTest::addColumn<QByteArray>("word");
+    QTest::addColumn<Leader>("leader");
+    QTest::newRow("dots") << QByteArray("\\tldot") << Leader::Dots;
+    QTest::newRow("middle dots") << QByteArray("\\tlmdot") << Leader::MiddleDots;
+    QTest::newRow("hyphens") << QByteArray("\\tlhyph") << Leader::Hyphens;
+    QTest::newRow("underline") << QByteArray("\\tlul") << Leader::Underline;
+    QTest::newRow("thick line") << QByteArray("\\tlth") << Leader::ThickLine;
+    QTest::newRow("equal sign") << QByteArray("\\tleq") << Leader::DoubleLine;
+}
+
+// Each leader is read onto its own stop only (in an indented paragraph, whose stops the layout
+// measures from the first line), written before that stop, and read back the same.
+void tst_RtfWriter::leaderKindsReadAndWritten()
+{
+    using TabLeaders::Leader;
+    QFETCH(QByteArray, word);
+    QFETCH(Leader, leader);
+    RichDocument document;
+    RtfReader::read("{\\rtf1\\li720\\fi360\\tx1800" + word + "\\tqr\\tx5000\\tx6000 a\\tab b\\par}",
+                    document);
+    const QList<Leader> expected{Leader::None, leader, Leader::None};
+    QCOMPARE(TabLeaders::ofStops(document.firstBlock().blockFormat()), expected);
+    const QByteArray out = RtfWriter::write(document);
+    QVERIFY2(out.contains("\\tx1800" + word + "\\tqr\\tx5000\\tx6000 "), out.constData());
+    RichDocument back;
+    RtfReader::read(out, back);
+    QCOMPARE(TabLeaders::ofStops(back.firstBlock().blockFormat()), expected);
 }
 
 QTEST_MAIN(tst_RtfWriter)

@@ -4,6 +4,7 @@
 #include "RichEdit.h"
 #include "RichFormat.h"
 #include "RichRuler.h"
+#include "TabLeaders.h"
 #include "TestEnvironment.h"
 
 #include <QMouseEvent>
@@ -29,6 +30,7 @@ private slots:
     void tabKindsChosenAddedAndApplied();
     void tabKindMarkersDiffer();
     void tabStopsStayPutInIndentedParagraphs();
+    void leadersFollowTheirStops();
     void finalCheck();
 
 private:
@@ -323,6 +325,60 @@ void tst_Ruler::tabStopsStayPutInIndentedParagraphs()
     QCOMPARE(RichFormat::pixelsToTwips(block.blockFormat().leftMargin()), 1440);
     QCOMPARE(RichFormat::pixelsToTwips(block.blockFormat().textIndent()), -720);
     QCOMPARE(twipsAfterTab(block, unindented), 2880);
+}
+
+// Dark pixels in the strip under a tab stop's marker, where its leader's mark goes.
+static int darkUnderStop(RichRuler *ruler, int twips)
+{
+    const QImage shot = ruler->grab().toImage();
+    const int x = qRound(ruler->xForTwips(twips));
+    int dark = 0;
+    for (int y = ruler->height() - 5; y < ruler->height(); ++y)
+        for (int dx = -6; dx <= 6; ++dx)
+            dark += qGray(shot.pixel(x + dx, y)) < 100 ? 1 : 0;
+    return dark;
+}
+
+// A stop's leader is marked under it and goes where the stop goes: dragged along the scale,
+// kept in place when the indent moves, gone with the stop when it is dragged off. Every
+// selected paragraph's stops change alike.
+void tst_Ruler::leadersFollowTheirStops()
+{
+    using TabLeaders::Leader;
+    DocumentIO::load(
+            *m_edit->richDocument(),
+            R"({\rtf1\li720\tldot\tx1440\tx2880 a\tab b\tab c\par d\tab e\par\pard f\par})",
+            DocumentIO::Format::Rtf);
+    QTextCursor both(m_edit->document());
+    both.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(both);
+    const QTextBlock first = m_edit->document()->firstBlock();
+    const QTextBlock second = first.next();
+    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>({1440, 2880}));
+    QCOMPARE(m_ruler->tabStopLeaders(), QList<Leader>({Leader::Dots, Leader::None}));
+    QVERIFY(darkUnderStop(m_ruler, 1440) >= 3);
+    QCOMPARE(darkUnderStop(m_ruler, 2880), 0);
+
+    const double middle = m_ruler->height() / 2.0 + 2;
+    drag(m_ruler->xForTwips(1440), middle, m_ruler->xForTwips(4320), middle);
+    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>({2880, 4320}));
+    QCOMPARE(m_ruler->tabStopLeaders(), QList<Leader>({Leader::None, Leader::Dots}));
+    QCOMPARE(TabLeaders::ofStops(second.blockFormat()), m_ruler->tabStopLeaders());
+    QVERIFY(darkUnderStop(m_ruler, 4320) >= 3);
+    QCOMPARE(darkUnderStop(m_ruler, 1440), 0);
+
+    const double lower = m_ruler->height() - 8;
+    drag(m_ruler->xForTwips(720), lower, m_ruler->xForTwips(1440), lower);
+    QCOMPARE(m_ruler->leftIndentTwips(), 1440);
+    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>({2880, 4320}));
+    QCOMPARE(m_ruler->tabStopLeaders(), QList<Leader>({Leader::None, Leader::Dots}));
+
+    drag(m_ruler->xForTwips(4320), middle, m_ruler->xForTwips(4320), m_ruler->height() + 40);
+    QCOMPARE(m_ruler->tabStopsTwips(), QList<int>{2880});
+    for (const QTextBlock &block : {first, second})
+        QVERIFY(!block.blockFormat().stringProperty(RichFormat::TabLeaders).contains(u':'));
+    const QByteArray rtf = DocumentIO::save(*m_edit->richDocument(), DocumentIO::Format::Rtf);
+    QVERIFY2(!rtf.contains("\\tldot"), rtf.constData());
 }
 
 void tst_Ruler::finalCheck()
