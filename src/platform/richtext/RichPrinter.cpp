@@ -5,6 +5,7 @@
 #include "RichDocument.h"
 #include "RichFormat.h"
 #include "ScribletError.h"
+#include "TableRowHeights.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
@@ -54,6 +55,7 @@ PrintedPages::PrintedPages(const RichDocument &document)
     , m_layout(document.pageLayout())
 {
     PageGeometry::preparePrintLayout(*m_document, m_layout);
+    TableRowHeights::fit(*m_document);
     m_pageCount = qMax(1, m_document->pageCount());
 }
 

@@ -316,10 +316,11 @@ void Writer::writeRowDefinition(const QTextTable *table, int row)
     if (first.hasProperty(RichFormat::RowHeightTwips))
         word("trrh", first.intProperty(RichFormat::RowHeightTwips));
     // Paddings for the whole row, in twips (unit 3).
-    const std::pair<const char *, double> paddings[] = {{"trpaddl", first.leftPadding()},
-                                                        {"trpaddr", first.rightPadding()},
-                                                        {"trpaddt", first.topPadding()},
-                                                        {"trpaddb", first.bottomPadding()}};
+    const std::pair<const char *, double> paddings[]
+            = {{"trpaddl", first.leftPadding()},
+               {"trpaddr", first.rightPadding()},
+               {"trpaddt", RichFormat::ownTopPadding(first)},
+               {"trpaddb", RichFormat::ownBottomPadding(first)}};
     for (const auto &[name, pixels] : paddings) {
         if (pixels <= 0)
             continue;

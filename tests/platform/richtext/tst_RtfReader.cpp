@@ -344,9 +344,39 @@ void tst_RtfReader::fixtures_data()
     QTest::newRow("list text wins over the list table")
             << "{\\rtf1" + listTables + R"(\pard\ls1{\listtext 9.\tab}Nine\par})"
             << u"paragraphs.0.text=9.\tNine"_qs;
-    QTest::newRow("legacy list definitions skipped")
+    QTest::newRow("list text wins over an old-style number")
             << QByteArray(R"({\rtf1{\pntext\'b7\tab}{\*\pn\pnlvlblt{\pntxtb\'b7}}Item\par})")
             << u"paragraphs.0.text=·\tItem"_qs;
+    // Numbers of paragraphs in a row count on until a paragraph is numbered otherwise or not
+    // at all; \pnlvlcont keeps the count without a number.
+    QTest::newRow("old-style numbers")
+            << QByteArray(R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}})"
+                          R"(\pard{\*\pn\pnlvlbody\pndec\pnstart1{\pntxta .}}One\par Two\par)"
+                          R"(\pard{\*\pn\pnlvlcont}Note\par)"
+                          R"(\pard{\*\pn\pnlvlbody\pndec\pnstart1{\pntxta .}}{\pntext}Three\par)"
+                          R"(\pard Plain\par)"
+                          R"(\pard{\*\pn\pnlvlbody\pndec\pnstart1{\pntxta .}}Again\par)"
+                          R"(\pard{\*\pn\pnlvlbody\pnucrm\pnstart4{\pntxtb (}{\pntxta )}}Roman\par)"
+                          R"(\pard{\*\pn\pnlvlbody\pnlcltr{\pntxta )}}a\par b\par)"
+                          R"(\pard{\*\pn\pnlvlblt\pnf1\pnindent360{\pntxtb \'b7}}Dot\par)"
+                          R"(\pard{\*\pn\pnlvlblt{\pntxtb -}}Dash\par)"
+                          R"(\pard{\*\pn\pnlvl1\pnucltr{\pntxta .}}Head\par)"
+                          R"(\pard{\*\pn\pnlvl2\pndec{\pntxta )}}Sub\par)"
+                          R"(\pard{\*\pn\pnlvl1\pnucltr{\pntxta .}}Head\par})")
+            << u"paragraphs.0.text=1.\tOne|paragraphs.1.text=2.\tTwo|"
+               u"paragraphs.2.text=Note|paragraphs.3.text=3.\tThree|"
+               u"paragraphs.4.text=Plain|paragraphs.5.text=1.\tAgain|"
+               u"paragraphs.6.text=(IV)\tRoman|"
+               u"paragraphs.7.text=a)\ta|paragraphs.8.text=b)\tb|"
+               u"paragraphs.9.text=•\tDot|"
+               u"paragraphs.9.leftIndent=360|paragraphs.9.firstIndent=-360|"
+               u"paragraphs.10.text=-\tDash|"
+               u"paragraphs.11.text=A.\tHead|"
+               u"paragraphs.12.text=1)\tSub|"
+               u"paragraphs.13.text=B.\tHead"_qs;
+    QTest::newRow("old-style numbers in a paragraph with a list number")
+            << QByteArray(R"({\rtf1\pard\ls3{\*\pn\pnlvlbody\pndec\ls3{\pntxta .}}A\par B\par})")
+            << u"paragraphs.0.text=1.\tA|paragraphs.1.text=2.\tB"_qs;
     QTest::newRow("shape text") << QByteArray(
             R"({\rtf1{\shp{\*\shpinst{\sp{\sn x}{\sv 1}}{\shptxt box}}{\shprslt old}}})")
                                 << u"paragraphs.0.text=box"_qs;
