@@ -1124,6 +1124,11 @@ void Parser::handleParaWord(Word word, bool hasParam, int param)
         if (!out().table)
             out().pendingPageBreak = true;
         return;
+    case Word::sectd:
+        // Header and footer distances are the section's: back to their defaults.
+        if (!m_pastFirstSection)
+            m_docLayout[6] = m_docLayout[7] = 720;
+        return;
     case Word::titlepg:
         if (!m_pastFirstSection)
             m_titlePage = !hasParam || param != 0;

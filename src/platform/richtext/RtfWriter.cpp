@@ -581,7 +581,14 @@ void Writer::writeFragment(const QTextFragment &fragment, int from, int to)
         m_out.append('{');
         m_haveCharFormat = false;
         writeCharFormat(format);
-        m_out.append("\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} ");
+        // The note in the mark's font and size: the file's default font may be another.
+        QTextCharFormat noteFormat;
+        noteFormat.setFontFamilies(QStringList{familyOf(format, *m_current)});
+        noteFormat.setFontPointSize(sizeOf(format, *m_current));
+        m_out.append("\\chftn}{\\footnote\\pard");
+        m_haveCharFormat = false;
+        writeCharFormat(noteFormat);
+        m_out.append("{\\super\\chftn} ");
         writeText(format.stringProperty(RichFormat::FootnoteText));
         m_out.append('}');
         m_haveCharFormat = false;

@@ -232,6 +232,9 @@ void tst_RtfReader::fixtures_data()
     QTest::newRow("section overrides document")
             << QByteArray(R"({\rtf1\paperw12240\margl1800\sectd\pgwsxn11906\marglsxn1000 x})")
             << u"page.width=11906|page.left=1000|page.height=15840"_qs;
+    QTest::newRow("section resets header distances")
+            << QByteArray(R"({\rtf1\headery567\footery500\sectd\footery600 x})")
+            << u"page.header=720|page.footer=600"_qs;
     QTest::newRow("rtf defaults") << QByteArray(R"({\rtf1 x})")
                                   << u"page.width=12240|page.height=15840|page.left=1800|"
                                      u"page.top=1440"_qs;

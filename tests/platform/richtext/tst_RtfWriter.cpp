@@ -403,9 +403,11 @@ void tst_RtfWriter::keepsWhatItRead_data()
                               " \\'95\\tab }"}
             << QByteArrayList{"\\pn"};
     QTest::newRow("footnote") << QByteArray(
-            R"({\rtf1 Text{\super\chftn}{\footnote\pard\plain{\super\chftn} Note.}\par})")
-                              << QByteArrayList{"\\super \\chftn}{\\footnote\\pard\\plain{"
-                                                "\\super\\chftn} Note.}"}
+            R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Liberation Serif;}}\f1\fs20 Text{\super\chftn})"
+            R"({\footnote\pard\plain{\super\chftn} Note.}\par})")
+                              << QByteArrayList{"\\super "
+                                                "\\chftn}{\\footnote\\pard\\plain\\f1\\fs20 "
+                                                "{\\super\\chftn} Note.}"}
                               << QByteArrayList{"Text1"};
     QTest::newRow("tab leaders") << QByteArray(
             R"({\rtf1\li720\fi-720\tldot\tqr\tx5000\tlhyph\tx6000 a\tab b\par})")
