@@ -444,6 +444,7 @@ struct Output
     // The list that old-style numbered paragraphs in a row make: its \ls and the number that
     // began it.
     int legacyOverride = 0;
+    size_t legacyList = 0; // its place in Parser::m_lists
     LegacyNumbering legacyNumber;
     bool legacyListOpen = false;
 };
@@ -659,6 +660,7 @@ private:
     int m_levelTextDepth = -1;
     int m_listTextDepth = -1;
     QHash<int, std::vector<int>> m_listCounters; // by \ls: the last number of each level
+    size_t m_lastList = 0;                       // the list of the last item numbered
     LegacyNumbering m_legacyNumber;              // the {\*\pn ...} being read
     int m_legacyNumberDepth = -1;
     bool m_facingPages = false;

@@ -218,9 +218,17 @@ void Parser::finishListText()
 QString Parser::listNumber(int override, int level)
 {
     const int id = m_listOverrides.value(override, -1);
-    const auto list = std::find_if(
-            m_lists.begin(), m_lists.end(), [&](const ListDefinition &l) { return l.id == id; });
-    if (list == m_lists.end() || size_t(level) >= list->levels.size())
+    // Items of one list come in runs: the list of the last item is looked at first.
+    if (m_lastList >= m_lists.size() || m_lists[m_lastList].id != id) {
+        const auto found = std::find_if(m_lists.begin(),
+                                        m_lists.end(),
+                                        [&](const ListDefinition &l) { return l.id == id; });
+        if (found == m_lists.end())
+            return QString();
+        m_lastList = size_t(found - m_lists.begin());
+    }
+    const auto list = m_lists.begin() + qsizetype(m_lastList);
+    if (size_t(level) >= list->levels.size())
         return QString();
     std::vector<int> &counters = m_listCounters[override];
     counters.resize(list->levels.size(), 0);
@@ -396,13 +404,11 @@ void Parser::applyLegacyNumber(ParaProps &para)
         if (m_lists.size() >= 1000)
             return;
         o.legacyOverride = newLegacyList(number);
+        o.legacyList = m_lists.size() - 1;
         o.legacyNumber = number;
         o.legacyListOpen = true;
-    } else if (outline) {
-        const int id = m_listOverrides.value(o.legacyOverride);
-        for (ListDefinition &list : m_lists)
-            if (list.id == id && !(list.definedLevels & (1u << number.level)))
-                defineLegacyLevel(list, number);
+    } else if (outline && !(m_lists[o.legacyList].definedLevels & (1u << number.level))) {
+        defineLegacyLevel(m_lists[o.legacyList], number);
     }
     para.listOverride = o.legacyOverride;
     para.listLevel = outline ? number.level : 0;

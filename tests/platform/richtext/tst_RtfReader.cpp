@@ -571,6 +571,19 @@ void tst_RtfReader::hostileInputEndsQuickly_data()
     QTest::newRow("huge picture dimensions") << QByteArray(
             "{\\rtf1{\\pict\\wmetafile8\\picw2147483647\\pich2147483647\\picscalex10000 "
             "0100}x}") << u"\uFFFCx"_qs;
+    // Each of the lists numbers its one item from its own start; the outline counts on.
+    QByteArray lists;
+    QStringList numbered;
+    for (int start = 1; start < 1000; ++start) {
+        lists += "{\\*\\pn\\pnlvlbody\\pnstart" + QByteArray::number(start) + "}x\\par";
+        numbered << QString::number(start) + u"\tx"_qs;
+    }
+    for (int item = 1; item <= 100000; ++item)
+        numbered << QString::number(item) + u"\ty"_qs;
+    QTest::newRow("a thousand old-style lists, then a long outline")
+            << "{\\rtf1" + lists + QByteArray("\\pard{\\*\\pn\\pnlvl2}y\\par").repeated(100000)
+                       + '}'
+            << numbered.join(u'\n');
     QTest::newRow("colour table flood")
             << "{\\rtf1{\\colortbl" + QByteArray(1 << 20, ';') + "}\\cf99999 x}" << u"x"_qs;
 }
