@@ -131,9 +131,9 @@ QJsonObject cellJson(const QTextTable &table, const QTextTableCell &cell)
              borderJson(
                      format.rightBorder(), format.rightBorderStyle(), format.rightBorderBrush())},
             {u"padding"_qs,
-             QJsonArray{pixelsToTwips(format.topPadding()),
+             QJsonArray{pixelsToTwips(RichFormat::ownTopPadding(format)),
                         pixelsToTwips(format.leftPadding()),
-                        pixelsToTwips(format.bottomPadding()),
+                        pixelsToTwips(RichFormat::ownBottomPadding(format)),
                         pixelsToTwips(format.rightPadding())}}};
     if (format.verticalAlignment() == QTextCharFormat::AlignMiddle)
         json.insert(u"valign"_qs, u"middle"_qs);

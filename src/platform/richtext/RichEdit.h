@@ -159,6 +159,7 @@ private:
     struct View;
     void setUpView();
     void applyPageGeometry();
+    void fitTableRows(bool emptyHistory, bool wasModified);
     void ensurePageFrame();
     void adjustScrollBars();
     void repaintDocumentRect(const QRectF &rect);

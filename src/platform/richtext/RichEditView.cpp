@@ -8,6 +8,7 @@
 #include "RichDocument.h"
 #include "RichFormat.h"
 #include "TabLeaderPainter.h"
+#include "TableRowHeights.h"
 #include "UndoKinds.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -169,10 +170,32 @@ void RichEdit::applyPageGeometry()
         if (m_document->pageSize() != pageSize)
             m_document->setPageSize(pageSize);
     }
+    fitTableRows(emptyHistory, wasModified);
     m_view->applyingGeometry = false;
     adjustScrollBars();
     viewport()->update();
     reportCursorPosition();
+}
+
+// Rows of a given height, filled to it for the text as now laid out; like the page margins,
+// part of the user's last step, or of no step on a document just loaded.
+void RichEdit::fitTableRows(bool emptyHistory, bool wasModified)
+{
+    if (m_document->rootFrame()->childFrames().isEmpty()
+        || !TableRowHeights::fit(*m_document, false))
+        return;
+    const QSignalBlocker quiet(m_view->undo);
+    QTextCursor cursor(m_document);
+    if (emptyHistory)
+        cursor.beginEditBlock();
+    else
+        cursor.joinPreviousEditBlock();
+    TableRowHeights::fit(*m_document);
+    cursor.endEditBlock();
+    if (emptyHistory) {
+        m_document->clearUndoRedoStacks();
+        m_document->setModified(wasModified);
+    }
 }
 
 // Clearing or loading the document gives it a fresh root frame without the page margins.

@@ -27,6 +27,10 @@ enum Property {
     BlockBeforeTable, // bool
     // Table cell format: the height of the cell's row, twips (> 0 at least, < 0 exactly).
     RowHeightTwips,
+    // Table cell format: padding added above and below the cell's text to make its row that
+    // tall (pixels, double); the cell's own padding is the rest.
+    RowFillTop,
+    RowFillBottom,
     // Block format: the paragraph is an item of the list \ls ListOverride at \ilvl ListLevel;
     // it starts with ListText, the item's number or bullet and what follows it (a paragraph
     // that no longer starts with it, such as a new item typed after it, has no number text).
@@ -53,6 +57,16 @@ inline double twipsToPixels(double twips)
 inline int pixelsToTwips(double pixels)
 {
     return int(qRound64(pixels * 15.0));
+}
+
+// A table cell's own top and bottom padding, without what fills its row to its height.
+inline double ownTopPadding(const QTextTableCellFormat &format)
+{
+    return format.topPadding() - format.doubleProperty(RowFillTop);
+}
+inline double ownBottomPadding(const QTextTableCellFormat &format)
+{
+    return format.bottomPadding() - format.doubleProperty(RowFillBottom);
 }
 
 // Where the layout measures a paragraph's tab stops from: the start of its first line (RTF

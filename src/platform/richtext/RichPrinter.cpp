@@ -6,6 +6,7 @@
 #include "RichFormat.h"
 #include "ScribletError.h"
 #include "TabLeaderPainter.h"
+#include "TableRowHeights.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
@@ -55,6 +56,7 @@ PrintedPages::PrintedPages(const RichDocument &document)
     , m_layout(document.pageLayout())
 {
     PageGeometry::preparePrintLayout(*m_document, m_layout);
+    TableRowHeights::fit(*m_document);
     m_pageCount = qMax(1, m_document->pageCount());
 }
 

@@ -34,7 +34,10 @@ enum class Dest {
     Upr,       // the ANSI half of \upr: skipped unless a \ud group follows
     ShapeInst, // shape properties: only pictures and shape text count
     StyleSheet,
-    ListTable, // list definitions and overrides: kept as they came, read for numbering
+    ListTable,        // list definitions and overrides: kept as they came, read for numbering
+    LegacyList,       // {\*\pn ...}: an old-style paragraph number
+    LegacyTextBefore, // its \pntxtb
+    LegacyTextAfter,  // its \pntxta
 };
 
 enum class Word {
@@ -85,6 +88,18 @@ enum class Word {
     pn,
     pntxta,
     pntxtb,
+    pnlvl,
+    pnlvlblt,
+    pnlvlbody,
+    pnlvlcont,
+    pndec,
+    pnucrm,
+    pnlcrm,
+    pnucltr,
+    pnlcltr,
+    pnstart,
+    pnf,
+    pnindent,
     object,
     objdata,
     result,
@@ -283,6 +298,21 @@ struct CharProps
     bool operator==(const CharProps &) const = default;
 };
 
+// An old-style paragraph number ({\*\pn ...}): the paragraph's own definition of its number.
+struct LegacyNumbering
+{
+    enum Kind : char { None, Bullet, Body, Continued, Outline } kind = None;
+    int level = 0;  // \pnlvlN less one
+    int format = 0; // as \levelnfc
+    int start = 1;
+    int font = -1;  // \pnf
+    int indent = 0; // \pnindent: twips from the margin to the text
+    QString before; // \pntxtb
+    QString after;  // \pntxta
+
+    bool operator==(const LegacyNumbering &) const = default;
+};
+
 struct ParaProps
 {
     Qt::Alignment alignment = Qt::AlignLeft;
@@ -297,6 +327,7 @@ struct ParaProps
     bool pageBreakBefore = false;
     int listOverride = 0; // \ls: the list the paragraph is an item of
     int listLevel = 0;    // \ilvl
+    LegacyNumbering legacyNumber;
     QTextOption::TabType pendingTabType = QTextOption::LeftTab;
     QList<QTextOption::Tab> tabs;
     char pendingLeader = 0;
@@ -410,6 +441,12 @@ struct Output
     RowDefinition rowDefinition;
     int listTextStart = -1;  // where the paragraph's \listtext began
     int listTextLength = -1; // its length; -1 when the paragraph has none
+    // The list that old-style numbered paragraphs in a row make: its \ls and the number that
+    // began it.
+    int legacyOverride = 0;
+    size_t legacyList = 0; // its place in Parser::m_lists
+    LegacyNumbering legacyNumber;
+    bool legacyListOpen = false;
 };
 
 struct ListLevel
@@ -425,6 +462,8 @@ struct ListDefinition
 {
     int id = 0;
     std::vector<ListLevel> levels;
+    int generatedOverride = 0;  // made for old-style numbers: the \ls that stands for it
+    unsigned definedLevels = 0; // of such a list: the levels a paragraph defined, as bits
 };
 
 constexpr int maxGroupDepth = 2000;
@@ -515,8 +554,15 @@ private:
     void handleListWord(Word word, bool hasParam, int param);
     void startListText();
     void finishListText();
-    void addListNumber();
+    void addListNumber(int override, int level);
     QString listNumber(int override, int level);
+    void startLegacyNumber();
+    void finishLegacyNumber();
+    void handleLegacyNumberWord(Word word, int param);
+    void applyLegacyNumber(ParaProps &para);
+    int newLegacyList(const LegacyNumbering &number);
+    void defineLegacyLevel(ListDefinition &list, const LegacyNumbering &number);
+    void keepListTables();
     void startFootnote();
     void finishFootnote();
     void footnoteMark();
@@ -608,11 +654,15 @@ private:
     int m_listTableDepth = -1;
     qsizetype m_listTableStart = 0;
     QByteArray m_listTableWord;
-    QByteArray m_keptListTables;
+    QByteArray m_keptLists;     // what the list tables hold, font numbers as in m_listFonts
+    QByteArray m_keptOverrides; // what the list override tables hold
     QStringList m_listFonts;
     int m_levelTextDepth = -1;
     int m_listTextDepth = -1;
     QHash<int, std::vector<int>> m_listCounters; // by \ls: the last number of each level
+    size_t m_lastList = 0;                       // the list of the last item numbered
+    LegacyNumbering m_legacyNumber;              // the {\*\pn ...} being read
+    int m_legacyNumberDepth = -1;
     bool m_facingPages = false;
 };
 

@@ -98,6 +98,7 @@ void Parser::run()
         m_outputs.pop_back();
     }
     finishOutput();
+    keepListTables();
     applyPageLayout();
     m_document.refreshFields();
     for (const QString &kind : m_document.headerFooterKinds())
@@ -142,6 +143,8 @@ void Parser::popGroup()
         m_levelTextDepth = -1;
     if (closingDepth == m_listTextDepth)
         finishListText();
+    if (closingDepth == m_legacyNumberDepth)
+        finishLegacyNumber();
     if (m_outputs.size() > 1 && out().depth >= closingDepth) {
         finishOutput();
         m_outputs.pop_back();
@@ -220,6 +223,8 @@ void Parser::handleText(QByteArrayView bytes)
     case Dest::FieldInstruction:
     case Dest::BookmarkStart:
     case Dest::ListTable:
+    case Dest::LegacyTextBefore:
+    case Dest::LegacyTextAfter:
         if (m_highSurrogate)
             flushBytes();
         m_bytes.append(bytes.data(), bytes.size());
@@ -267,6 +272,7 @@ void Parser::handleText(QByteArrayView bytes)
     case Dest::BookmarkEnd:
     case Dest::Upr:
     case Dest::ShapeInst:
+    case Dest::LegacyList:
         return;
     }
 }
@@ -302,6 +308,14 @@ void Parser::appendText(QStringView text)
         if (m_levelTextDepth >= 0 && !m_lists.empty() && !m_lists.back().levels.empty()
             && m_lists.back().levels.back().text.size() < 64)
             m_lists.back().levels.back().text.append(text);
+        return;
+    case Dest::LegacyTextBefore:
+        if (m_legacyNumber.before.size() < 32)
+            m_legacyNumber.before.append(text);
+        return;
+    case Dest::LegacyTextAfter:
+        if (m_legacyNumber.after.size() < 32)
+            m_legacyNumber.after.append(text);
         return;
     default:
         return;
@@ -505,9 +519,11 @@ QTextBlockFormat Parser::blockFormat(const ParaProps &p) const
 void Parser::applyBlockFormat()
 {
     Output &o = out();
-    if (state().para.listOverride > 0)
-        addListNumber();
-    QTextBlockFormat format = blockFormat(state().para);
+    ParaProps para = state().para;
+    applyLegacyNumber(para);
+    if (para.listOverride > 0)
+        addListNumber(para.listOverride, para.listLevel);
+    QTextBlockFormat format = blockFormat(para);
     if (o.blockPageBreak || state().para.pageBreakBefore)
         format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     if (o.listTextLength > 0)
@@ -796,6 +812,9 @@ void Parser::handleWord(QByteArrayView name, bool hasParam, int param)
     case Dest::ListTable:
         handleListWord(word, hasParam, param);
         return;
+    case Dest::LegacyList:
+        handleLegacyNumberWord(word, param);
+        return;
     default:
         return;
     }
@@ -829,12 +848,19 @@ bool Parser::handleDestination(Word word, int param)
         m_styleNumber = word == Word::cs ? -1 - param : param; // character styles below 0
         m_styleDepth = depth();
         return true;
+    case Word::pn:
+        startLegacyNumber();
+        return true;
+    case Word::pntxta:
+    case Word::pntxtb:
+        if (s.dest == Dest::LegacyList)
+            s.dest = word == Word::pntxta ? Dest::LegacyTextAfter : Dest::LegacyTextBefore;
+        else
+            s.dest = Dest::Skip;
+        return true;
     case Word::info:
     case Word::nonshppict:
     case Word::shprslt:
-    case Word::pn:
-    case Word::pntxta:
-    case Word::pntxtb:
     case Word::objdata:
     case Word::skipDestination:
         s.dest = Dest::Skip;
@@ -1097,6 +1123,11 @@ void Parser::handleParaWord(Word word, bool hasParam, int param)
         // A new section starts on a new page unless its \sbknone or \sbkcol says otherwise.
         if (!out().table)
             out().pendingPageBreak = true;
+        return;
+    case Word::sectd:
+        // Header and footer distances are the section's: back to their defaults.
+        if (!m_pastFirstSection)
+            m_docLayout[6] = m_docLayout[7] = 720;
         return;
     case Word::titlepg:
         if (!m_pastFirstSection)

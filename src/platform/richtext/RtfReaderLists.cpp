@@ -40,6 +40,28 @@ QString letters(int number, bool upper)
     return QString(qMin(1 + (number - 1) / 26, 10), letter);
 }
 
+// A list level as \listlevel, its number text with \'hh for ASCII and \u for the rest.
+QByteArray levelRtf(const ListLevel &level)
+{
+    QByteArray rtf = "{\\listlevel\\levelnfc" + QByteArray::number(level.format)
+                     + "\\leveljc0\\levelfollow" + QByteArray::number(level.follow)
+                     + "\\levelstartat" + QByteArray::number(level.start) + "{\\leveltext";
+    QByteArray numbers;
+    const auto hexByte = [](int value) {
+        return "\\'" + QByteArray::number(value, 16).rightJustified(2, '0');
+    };
+    for (qsizetype i = 0; i < level.text.size(); ++i) {
+        const char16_t c = level.text[i].unicode();
+        if (c < 0x80)
+            rtf += hexByte(c);
+        else
+            rtf += "\\u" + QByteArray::number(qint16(c)) + " ?";
+        if (i > 0 && c < 9)
+            numbers += hexByte(int(i));
+    }
+    return rtf + ";}{\\levelnumbers" + numbers + ";}}";
+}
+
 QString formatNumber(int number, int format)
 {
     switch (format) {
@@ -62,7 +84,7 @@ QString formatNumber(int number, int format)
 
 // The list tables are kept as they came, their font numbers turned into places in a list of
 // font names (the writer numbers its fonts anew), and read for the numbers of items without
-// their own number text.
+// their own number text. Lists made for old-style numbers join them at the end.
 void Parser::startListTable(Word word)
 {
     GroupState &s = state();
@@ -80,7 +102,7 @@ void Parser::finishListTable()
 {
     m_listTableDepth = -1;
     const qsizetype end = qMin(m_tokens.position(), m_input.size());
-    if (end <= m_listTableStart || m_keptListTables.size() > (1 << 20))
+    if (end <= m_listTableStart || m_keptLists.size() + m_keptOverrides.size() > (1 << 20))
         return;
     QString body = QString::fromLatin1(m_input.sliced(m_listTableStart, end - m_listTableStart));
     static const QRegularExpression fontWord(QStringLiteral("\\\\f(\\d+)(?![0-9])"));
@@ -100,8 +122,32 @@ void Parser::finishListTable()
         last = match.capturedEnd();
     }
     mapped += body.mid(last);
-    m_keptListTables += "{\\*\\" + m_listTableWord + ' ' + mapped.toLatin1() + '\n';
-    m_document.setListTables(m_keptListTables, m_listFonts);
+    if (mapped.endsWith(u'}'))
+        mapped.chop(1); // the table's own closing brace
+    (m_listTableWord == "listtable" ? m_keptLists : m_keptOverrides) += mapped.toLatin1();
+}
+
+void Parser::keepListTables()
+{
+    QByteArray lists = m_keptLists;
+    QByteArray overrides = m_keptOverrides;
+    for (const ListDefinition &list : m_lists) {
+        if (!list.generatedOverride)
+            continue;
+        lists += "{\\list\\listid" + QByteArray::number(list.id);
+        for (const ListLevel &level : list.levels)
+            lists += levelRtf(level);
+        lists += "{\\listname ;}}";
+        overrides += "{\\listoverride\\listid" + QByteArray::number(list.id)
+                     + "\\listoverridecount0\\ls" + QByteArray::number(list.generatedOverride)
+                     + '}';
+    }
+    QByteArray tables;
+    if (!lists.isEmpty())
+        tables += "{\\*\\listtable " + lists + "}\n";
+    if (!overrides.isEmpty())
+        tables += "{\\*\\listoverridetable " + overrides + "}\n";
+    m_document.setListTables(tables, m_listFonts);
 }
 
 void Parser::handleListWord(Word word, bool hasParam, int param)
@@ -172,9 +218,17 @@ void Parser::finishListText()
 QString Parser::listNumber(int override, int level)
 {
     const int id = m_listOverrides.value(override, -1);
-    const auto list = std::find_if(
-            m_lists.begin(), m_lists.end(), [&](const ListDefinition &l) { return l.id == id; });
-    if (list == m_lists.end() || size_t(level) >= list->levels.size())
+    // Items of one list come in runs: the list of the last item is looked at first.
+    if (m_lastList >= m_lists.size() || m_lists[m_lastList].id != id) {
+        const auto found = std::find_if(m_lists.begin(),
+                                        m_lists.end(),
+                                        [&](const ListDefinition &l) { return l.id == id; });
+        if (found == m_lists.end())
+            return QString();
+        m_lastList = size_t(found - m_lists.begin());
+    }
+    const auto list = m_lists.begin() + qsizetype(m_lastList);
+    if (size_t(level) >= list->levels.size())
         return QString();
     std::vector<int> &counters = m_listCounters[override];
     counters.resize(list->levels.size(), 0);
@@ -204,10 +258,9 @@ QString Parser::listNumber(int override, int level)
 }
 
 // Counts the item; one without its own number text gets it from its list.
-void Parser::addListNumber()
+void Parser::addListNumber(int override, int level)
 {
-    const ParaProps &p = state().para;
-    const QString number = listNumber(p.listOverride, p.listLevel);
+    const QString number = listNumber(override, level);
     Output &o = out();
     if (o.listTextLength >= 0 || number.isEmpty() || state().chars.hidden)
         return;
@@ -216,6 +269,149 @@ void Parser::addListNumber()
     start.insertText(number, charFormat(state().chars));
     o.listTextLength = int(number.size());
     o.blockHasContent = true;
+}
+
+void Parser::startLegacyNumber()
+{
+    GroupState &s = state();
+    if (s.dest != Dest::Normal) {
+        s.dest = Dest::Skip;
+        return;
+    }
+    s.dest = Dest::LegacyList;
+    m_legacyNumber = LegacyNumbering();
+    m_legacyNumberDepth = depth();
+}
+
+// The definition belongs to the paragraph the group is in.
+void Parser::finishLegacyNumber()
+{
+    m_legacyNumberDepth = -1;
+    if (m_stack.size() > 1)
+        m_stack[m_stack.size() - 2].para.legacyNumber = m_legacyNumber;
+}
+
+void Parser::handleLegacyNumberWord(Word word, int param)
+{
+    LegacyNumbering &n = m_legacyNumber;
+    switch (word) {
+    case Word::pnlvlblt:
+        n.kind = LegacyNumbering::Bullet;
+        return;
+    case Word::pnlvlbody:
+        n.kind = LegacyNumbering::Body;
+        return;
+    case Word::pnlvlcont:
+        n.kind = LegacyNumbering::Continued;
+        return;
+    case Word::pnlvl:
+        n.kind = LegacyNumbering::Outline;
+        n.level = qBound(1, param, 9) - 1;
+        return;
+    case Word::pndec:
+    case Word::pnucrm:
+    case Word::pnlcrm:
+    case Word::pnucltr:
+    case Word::pnlcltr:
+        n.format = int(word) - int(Word::pndec);
+        return;
+    case Word::pnstart:
+        n.start = qBound(0, param, 32767);
+        return;
+    case Word::pnf:
+        n.font = param;
+        return;
+    case Word::pnindent:
+        n.indent = qBound(0, param, 14400);
+        return;
+    default:
+        return;
+    }
+}
+
+// A level of a list made for old-style numbers: the paragraph's number between its texts, or
+// its bullet; a bullet in a symbol font is shown as the bullet character.
+void Parser::defineLegacyLevel(ListDefinition &list, const LegacyNumbering &number)
+{
+    const size_t index = number.kind == LegacyNumbering::Outline ? size_t(number.level) : 0;
+    if (list.levels.size() <= index)
+        list.levels.resize(index + 1);
+    ListLevel &level = list.levels[index];
+    list.definedLevels |= 1u << index;
+    level.start = number.start;
+    if (number.kind == LegacyNumbering::Bullet) {
+        const FontEntry font = m_fonts.value(number.font);
+        const bool symbolFont = font.charset == 2 || font.name.startsWith(u"Symbol")
+                                || font.name.startsWith(u"Wingdings");
+        const QString bullet = number.before.isEmpty() || symbolFont ? QStringLiteral("\u2022")
+                                                                     : number.before.left(8);
+        level.format = 23;
+        level.text = QChar(char16_t(bullet.size())) + bullet;
+    } else {
+        level.format = number.format;
+        const QString before = number.before.left(8);
+        const QString after = number.after.left(8);
+        level.text = QChar(char16_t(before.size() + 1 + after.size())) + before
+                     + QChar(char16_t(index)) + after;
+    }
+    for (size_t missing = 0; missing < index; ++missing)
+        if (list.levels[missing].text.isEmpty())
+            list.levels[missing].text = QString(QChar(2)) + QChar(char16_t(missing)) + u'.';
+}
+
+int Parser::newLegacyList(const LegacyNumbering &number)
+{
+    ListDefinition list;
+    // Numbers above those the file uses; \ls counts to 2000 at most in word processors.
+    list.id = 1;
+    for (const ListDefinition &other : m_lists)
+        list.id = qMax<qint64>(list.id, qMin<qint64>(qint64(other.id) + 1, INT_MAX));
+    list.generatedOverride = 1;
+    for (auto it = m_listOverrides.cbegin(); it != m_listOverrides.cend(); ++it)
+        list.generatedOverride = qMax(list.generatedOverride, qMin(it.key(), 30000) + 1);
+    defineLegacyLevel(list, number);
+    m_listOverrides.insert(list.generatedOverride, list.id);
+    m_lists.push_back(std::move(list));
+    return m_lists.back().generatedOverride;
+}
+
+// An old-style numbered paragraph becomes an item of a list made for it: of the list the
+// paragraphs just before it make when they are numbered alike (an outline's levels all count
+// in one list), else of a new one that starts at its \pnstart. A \pnlvlcont paragraph is
+// no item but keeps the list going; a number from the list tables wins.
+void Parser::applyLegacyNumber(ParaProps &para)
+{
+    Output &o = out();
+    const LegacyNumbering &number = para.legacyNumber;
+    if (number.kind == LegacyNumbering::None
+        || (para.listOverride > 0 && m_listOverrides.contains(para.listOverride))) {
+        o.legacyListOpen = false;
+        return;
+    }
+    if (!para.leftIndent && !para.firstIndent && number.indent > 0) {
+        // The number hangs in the indent it gives.
+        para.leftIndent = number.indent;
+        para.firstIndent = -number.indent;
+    }
+    para.listOverride = 0;
+    if (number.kind == LegacyNumbering::Continued)
+        return;
+    const bool outline = number.kind == LegacyNumbering::Outline;
+    const bool continues = o.legacyListOpen
+                           && (outline ? o.legacyNumber.kind == LegacyNumbering::Outline
+                                       : o.legacyNumber == number);
+    if (!continues) {
+        if (m_lists.size() >= 1000)
+            return;
+        o.legacyOverride = newLegacyList(number);
+        o.legacyList = m_lists.size() - 1;
+        o.legacyNumber = number;
+        o.legacyListOpen = true;
+    } else if (outline && !(m_lists[o.legacyList].definedLevels & (1u << number.level))) {
+        defineLegacyLevel(m_lists[o.legacyList], number);
+    }
+    para.listOverride = o.legacyOverride;
+    para.listLevel = outline ? number.level : 0;
 }
 
 } // namespace RtfParsing

@@ -17,6 +17,8 @@ const std::unordered_map<std::string_view, Word> &wordTable()
         W(footerr), W(footerf), W(footnote), W(shppict), W(nonshppict), W(shp), W(shpinst);
         W(shprslt), W(shptxt), W(bkmkstart), W(bkmkend), W(upr), W(ud), W(pn), W(pntxta);
         W(pntxtb), W(object), W(objdata), W(result);
+        W(pnlvl), W(pnlvlblt), W(pnlvlbody), W(pnlvlcont), W(pndec), W(pnucrm), W(pnlcrm);
+        W(pnucltr), W(pnlcltr), W(pnstart), W(pnf), W(pnindent);
         W(ansi), W(mac), W(pc), W(pca), W(ansicpg), W(deff), W(uc), W(u), W(bin), W(paperw);
         W(paperh), W(margl), W(margr), W(margt), W(margb), W(headery), W(footery), W(pgwsxn);
         W(pghsxn), W(marglsxn), W(margrsxn), W(margtsxn), W(margbsxn), W(sect), W(sectd);
@@ -50,6 +52,8 @@ const std::unordered_map<std::string_view, Word> &wordTable()
             t.emplace(name, Word::brdrs);
         t.emplace("brdrdashsm", Word::brdrdash);
         t.emplace("pntext", Word::listtext);
+        for (const char *name : {"pncard", "pnord", "pnordt"})
+            t.emplace(name, Word::pndec);
         for (const char *name : {"ulw",
                                  "uld",
                                  "uldb",

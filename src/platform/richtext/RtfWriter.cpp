@@ -317,10 +317,11 @@ void Writer::writeRowDefinition(const QTextTable *table, int row)
     if (first.hasProperty(RichFormat::RowHeightTwips))
         word("trrh", first.intProperty(RichFormat::RowHeightTwips));
     // Paddings for the whole row, in twips (unit 3).
-    const std::pair<const char *, double> paddings[] = {{"trpaddl", first.leftPadding()},
-                                                        {"trpaddr", first.rightPadding()},
-                                                        {"trpaddt", first.topPadding()},
-                                                        {"trpaddb", first.bottomPadding()}};
+    const std::pair<const char *, double> paddings[]
+            = {{"trpaddl", first.leftPadding()},
+               {"trpaddr", first.rightPadding()},
+               {"trpaddt", RichFormat::ownTopPadding(first)},
+               {"trpaddb", RichFormat::ownBottomPadding(first)}};
     for (const auto &[name, pixels] : paddings) {
         if (pixels <= 0)
             continue;
@@ -578,7 +579,14 @@ void Writer::writeFragment(const QTextFragment &fragment, int from, int to)
         m_out.append('{');
         m_haveCharFormat = false;
         writeCharFormat(format);
-        m_out.append("\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} ");
+        // The note in the mark's font and size: the file's default font may be another.
+        QTextCharFormat noteFormat;
+        noteFormat.setFontFamilies(QStringList{familyOf(format, *m_current)});
+        noteFormat.setFontPointSize(sizeOf(format, *m_current));
+        m_out.append("\\chftn}{\\footnote\\pard");
+        m_haveCharFormat = false;
+        writeCharFormat(noteFormat);
+        m_out.append("{\\super\\chftn} ");
         writeText(format.stringProperty(RichFormat::FootnoteText));
         m_out.append('}');
         m_haveCharFormat = false;

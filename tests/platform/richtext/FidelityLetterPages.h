@@ -22,6 +22,7 @@ inline void addFidelityLetterPageRows()
                                           QStringLiteral("Dated 01.02.2003, CAPITAL WORDS."),
                                           QStringLiteral("3. First item"),
                                           QStringLiteral("(a) Sub item"),
+                                          QStringLiteral("II. Old style item"),
                                           QStringLiteral("A footnote text."),
                                           QStringLiteral("Cell one"),
                                           QStringLiteral("after super.")}
@@ -66,9 +67,16 @@ inline void verifyDottedLeader(const QString &text)
     QVERIFY2(leader.match(text).hasMatch(), qPrintable(QStringLiteral("no leader in: ") + text));
 }
 
-// Strongly blue pixels on the PDF's first page at 72 dpi (the letter's table frame is the
-// only blue there); rendered into folder. -1 when the page could not be rendered.
-inline int bluePixelsOnFirstPage(const QString &pdf, const QString &folder)
+// The strongly blue pixels on the PDF's first page at 72 dpi (the letter's table frame is the
+// only blue there) and how far down they reach from the first: the frame's height in points.
+struct BlueFrame
+{
+    int pixels = -1; // -1 when the page could not be rendered
+    int height = 0;
+};
+
+// Renders the first page into folder.
+inline BlueFrame blueFrameOnFirstPage(const QString &pdf, const QString &folder)
 {
     QProcess render;
     render.start(QStringLiteral("pdftoppm"),
@@ -81,19 +89,25 @@ inline int bluePixelsOnFirstPage(const QString &pdf, const QString &folder)
                   QStringLiteral("-png"),
                   pdf,
                   QDir(folder).filePath(QStringLiteral("page"))});
+    BlueFrame frame;
     if (!render.waitForFinished(30000))
-        return -1;
+        return frame;
     const QStringList pages = QDir(folder).entryList({QStringLiteral("page*.png")});
     if (pages.isEmpty())
-        return -1;
+        return frame;
     const QImage image(QDir(folder).filePath(pages.first()));
-    int blue = 0;
+    frame.pixels = 0;
+    int top = -1;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (c.blue() > 150 && c.red() < 100 && c.green() < 100)
-                ++blue;
+            if (c.blue() > 150 && c.red() < 100 && c.green() < 100) {
+                ++frame.pixels;
+                if (top < 0)
+                    top = y;
+                frame.height = y - top + 1;
+            }
         }
     }
-    return blue;
+    return frame;
 }

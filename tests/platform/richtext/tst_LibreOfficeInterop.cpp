@@ -289,15 +289,17 @@ void tst_LibreOfficeInterop::ourLetterPagesInLibreOffice()
     verifyPageText(text, shown, notShown);
 }
 
-// The table's blue frame is on Writer's first page: blue pixels where only it is blue.
+// The table's blue frame is on Writer's first page: blue pixels where only it is blue, as tall
+// as the row's height of at least 1440 twips (72 points).
 void tst_LibreOfficeInterop::ourTableBorderInLibreOffice()
 {
     if (QStandardPaths::findExecutable(u"pdftoppm"_qs).isEmpty())
         QSKIP("pdftoppm (poppler-utils) is not installed.");
-    // Four sides of a 4000 x 500 twip cell and its neighbour at 72 dpi: well over 200 pixels.
-    const int blue
-            = bluePixelsOnFirstPage(m_dir.filePath(u"pdf/our-fidelity.pdf"_qs), m_dir.path());
-    QVERIFY2(blue > 200, qPrintable(QString::number(blue)));
+    // Four sides of a 4000 x 1440 twip cell at 72 dpi: well over 200 pixels.
+    const BlueFrame frame
+            = blueFrameOnFirstPage(m_dir.filePath(u"pdf/our-fidelity.pdf"_qs), m_dir.path());
+    QVERIFY2(frame.pixels > 200, qPrintable(QString::number(frame.pixels)));
+    QVERIFY2(frame.height >= 71 && frame.height <= 76, qPrintable(QString::number(frame.height)));
 }
 
 // Writer fills the room of the tab to our right stop with the dots of its leader.

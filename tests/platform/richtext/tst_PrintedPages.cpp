@@ -60,13 +60,15 @@ void tst_PrintedPages::eachPageHasItsHeaderAndNumber()
     verifyPageText(text, shown, notShown);
 }
 
-// The table's blue frame is on the first printed page (nothing else there is blue).
+// The table's blue frame is on the first printed page (nothing else there is blue), as tall as
+// the row's height of at least 1440 twips (72 points) that its one line of text does not fill.
 void tst_PrintedPages::tableFrameIsPrinted()
 {
     if (QStandardPaths::findExecutable(u"pdftoppm"_qs).isEmpty())
         QSKIP("pdftoppm (poppler-utils) is not installed.");
-    const int blue = bluePixelsOnFirstPage(m_pdf, m_dir.path());
-    QVERIFY2(blue > 200, qPrintable(QString::number(blue)));
+    const BlueFrame frame = blueFrameOnFirstPage(m_pdf, m_dir.path());
+    QVERIFY2(frame.pixels > 200, qPrintable(QString::number(frame.pixels)));
+    QVERIFY2(frame.height >= 71 && frame.height <= 76, qPrintable(QString::number(frame.height)));
 }
 
 // The right tab stop's dotted leader fills the room between "Total" and "42", as characters a

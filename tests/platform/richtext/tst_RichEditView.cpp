@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QImage>
 #include <QMimeData>
 #include <QScreen>
@@ -20,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QUrl>
 
 namespace {
@@ -158,6 +160,7 @@ private slots:
     void clickPlacesCursorAtZoom();
     void pagesPaintedOnDesk();
     void headersAndFootersOnPages();
+    void rowKeepsItsHeightInPageView();
     void pictureResizeKeepsRatio();
     void pictureDragMovesAndResizes_data();
     void pictureDragMovesAndResizes();
@@ -936,6 +939,22 @@ void tst_RichEditView::headersAndFootersOnPages()
     };
     QVERIFY(inkBetween(layout.headerDistance, layout.topMargin) > 20);
     QCOMPARE(inkBetween(0, layout.headerDistance - 20), 0);
+}
+
+// A row at least 1440 twips (96 pixels) tall is that tall in the page view of an opened letter,
+// and opening it leaves it unmodified with nothing to undo.
+void tst_RichEditView::rowKeepsItsHeightInPageView()
+{
+    const QString fileName = QDir::home().filePath(u"row.rtf"_qs);
+    TestEnvironment::writeFile(
+            fileName, R"({\rtf1\trowd\trrh1440\cellx2000\pard\intbl A\cell\row\pard After\par})");
+    m_edit->loadFromFile(fileName);
+    RichDocument *document = m_edit->richDocument();
+    QTextTable *table = QTextCursor(document->findBlock(1)).currentTable();
+    QVERIFY(table);
+    QTRY_COMPARE(qRound(document->documentLayout()->frameBoundingRect(table).height()), 96);
+    QCOMPARE(document->availableUndoSteps(), 0);
+    QVERIFY(!document->isModified());
 }
 
 void tst_RichEditView::pictureResizeKeepsRatio()

@@ -232,6 +232,9 @@ void tst_RtfReader::fixtures_data()
     QTest::newRow("section overrides document")
             << QByteArray(R"({\rtf1\paperw12240\margl1800\sectd\pgwsxn11906\marglsxn1000 x})")
             << u"page.width=11906|page.left=1000|page.height=15840"_qs;
+    QTest::newRow("section resets header distances")
+            << QByteArray(R"({\rtf1\headery567\footery500\sectd\footery600 x})")
+            << u"page.header=720|page.footer=600"_qs;
     QTest::newRow("rtf defaults") << QByteArray(R"({\rtf1 x})")
                                   << u"page.width=12240|page.height=15840|page.left=1800|"
                                      u"page.top=1440"_qs;
@@ -344,9 +347,39 @@ void tst_RtfReader::fixtures_data()
     QTest::newRow("list text wins over the list table")
             << "{\\rtf1" + listTables + R"(\pard\ls1{\listtext 9.\tab}Nine\par})"
             << u"paragraphs.0.text=9.\tNine"_qs;
-    QTest::newRow("legacy list definitions skipped")
+    QTest::newRow("list text wins over an old-style number")
             << QByteArray(R"({\rtf1{\pntext\'b7\tab}{\*\pn\pnlvlblt{\pntxtb\'b7}}Item\par})")
             << u"paragraphs.0.text=·\tItem"_qs;
+    // Numbers of paragraphs in a row count on until a paragraph is numbered otherwise or not
+    // at all; \pnlvlcont keeps the count without a number.
+    QTest::newRow("old-style numbers")
+            << QByteArray(R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}})"
+                          R"(\pard{\*\pn\pnlvlbody\pndec\pnstart1{\pntxta .}}One\par Two\par)"
+                          R"(\pard{\*\pn\pnlvlcont}Note\par)"
+                          R"(\pard{\*\pn\pnlvlbody\pndec\pnstart1{\pntxta .}}{\pntext}Three\par)"
+                          R"(\pard Plain\par)"
+                          R"(\pard{\*\pn\pnlvlbody\pndec\pnstart1{\pntxta .}}Again\par)"
+                          R"(\pard{\*\pn\pnlvlbody\pnucrm\pnstart4{\pntxtb (}{\pntxta )}}Roman\par)"
+                          R"(\pard{\*\pn\pnlvlbody\pnlcltr{\pntxta )}}a\par b\par)"
+                          R"(\pard{\*\pn\pnlvlblt\pnf1\pnindent360{\pntxtb \'b7}}Dot\par)"
+                          R"(\pard{\*\pn\pnlvlblt{\pntxtb -}}Dash\par)"
+                          R"(\pard{\*\pn\pnlvl1\pnucltr{\pntxta .}}Head\par)"
+                          R"(\pard{\*\pn\pnlvl2\pndec{\pntxta )}}Sub\par)"
+                          R"(\pard{\*\pn\pnlvl1\pnucltr{\pntxta .}}Head\par})")
+            << u"paragraphs.0.text=1.\tOne|paragraphs.1.text=2.\tTwo|"
+               u"paragraphs.2.text=Note|paragraphs.3.text=3.\tThree|"
+               u"paragraphs.4.text=Plain|paragraphs.5.text=1.\tAgain|"
+               u"paragraphs.6.text=(IV)\tRoman|"
+               u"paragraphs.7.text=a)\ta|paragraphs.8.text=b)\tb|"
+               u"paragraphs.9.text=•\tDot|"
+               u"paragraphs.9.leftIndent=360|paragraphs.9.firstIndent=-360|"
+               u"paragraphs.10.text=-\tDash|"
+               u"paragraphs.11.text=A.\tHead|"
+               u"paragraphs.12.text=1)\tSub|"
+               u"paragraphs.13.text=B.\tHead"_qs;
+    QTest::newRow("old-style numbers in a paragraph with a list number")
+            << QByteArray(R"({\rtf1\pard\ls3{\*\pn\pnlvlbody\pndec\ls3{\pntxta .}}A\par B\par})")
+            << u"paragraphs.0.text=1.\tA|paragraphs.1.text=2.\tB"_qs;
     QTest::newRow("shape text") << QByteArray(
             R"({\rtf1{\shp{\*\shpinst{\sp{\sn x}{\sv 1}}{\shptxt box}}{\shprslt old}}})")
                                 << u"paragraphs.0.text=box"_qs;
@@ -538,6 +571,19 @@ void tst_RtfReader::hostileInputEndsQuickly_data()
     QTest::newRow("huge picture dimensions") << QByteArray(
             "{\\rtf1{\\pict\\wmetafile8\\picw2147483647\\pich2147483647\\picscalex10000 "
             "0100}x}") << u"\uFFFCx"_qs;
+    // Each of the lists numbers its one item from its own start; the outline counts on.
+    QByteArray lists;
+    QStringList numbered;
+    for (int start = 1; start < 1000; ++start) {
+        lists += "{\\*\\pn\\pnlvlbody\\pnstart" + QByteArray::number(start) + "}x\\par";
+        numbered << QString::number(start) + u"\tx"_qs;
+    }
+    for (int item = 1; item <= 100000; ++item)
+        numbered << QString::number(item) + u"\ty"_qs;
+    QTest::newRow("a thousand old-style lists, then a long outline")
+            << "{\\rtf1" + lists + QByteArray("\\pard{\\*\\pn\\pnlvl2}y\\par").repeated(100000)
+                       + '}'
+            << numbered.join(u'\n');
     QTest::newRow("colour table flood")
             << "{\\rtf1{\\colortbl" + QByteArray(1 << 20, ';') + "}\\cf99999 x}" << u"x"_qs;
 }

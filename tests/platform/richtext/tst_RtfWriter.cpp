@@ -6,8 +6,10 @@
 #include "RtfReader.h"
 #include "RtfWriter.h"
 #include "TabLeaders.h"
+#include "TableRowHeights.h"
 #include "TestEnvironment.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QTest>
 #include <QTextBlock>
@@ -34,6 +36,8 @@ private slots:
     void typedListItemHasNoNumberText();
     void leaderKindsReadAndWritten_data();
     void leaderKindsReadAndWritten();
+    void rowsTakeTheirHeight_data();
+    void rowsTakeTheirHeight();
     void cleanupTestCase() { QVERIFY(noVisibleTopLevelWindows()); }
 };
 
@@ -384,10 +388,29 @@ void tst_RtfWriter::keepsWhatItRead_data()
                                                                 "{\\listtext \\plain",
                                                                 "2.\\tab }\\plain"}
                                               << QByteArrayList{};
+    QTest::newRow("old-style numbers as a list table")
+            << QByteArray(
+                       R"({\rtf1{\fonttbl{\f0 Arial;}{\f1\fcharset2 Symbol;}})"
+                       R"(\pard{\*\pn\pnlvlbody\pnlcrm\pnstart2{\pntxtb (}{\pntxta )}}A\par B\par)"
+                       R"(\pard{\*\pn\pnlvlblt\pnf1{\pntxtb \'b7}}C\par})")
+            << QByteArrayList{"{\\*\\listtable {\\list\\listid1{\\listlevel\\levelnfc2\\leveljc0"
+                              "\\levelfollow0\\levelstartat2{\\leveltext\\'03\\'28\\'00\\'29;}"
+                              "{\\levelnumbers\\'02;}}",
+                              "{\\listlevel\\levelnfc23\\leveljc0\\levelfollow0\\levelstartat1"
+                              "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}}",
+                              "{\\*\\listoverridetable {\\listoverride\\listid1\\listoverridecount0"
+                              "\\ls1}{\\listoverride\\listid2\\listoverridecount0\\ls2}}",
+                              "\\pard\\ls1\\ilvl0",
+                              " (iii)\\tab }",
+                              "\\pard\\ls2\\ilvl0",
+                              " \\'95\\tab }"}
+            << QByteArrayList{"\\pn"};
     QTest::newRow("footnote") << QByteArray(
-            R"({\rtf1 Text{\super\chftn}{\footnote\pard\plain{\super\chftn} Note.}\par})")
-                              << QByteArrayList{"\\super \\chftn}{\\footnote\\pard\\plain{"
-                                                "\\super\\chftn} Note.}"}
+            R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Liberation Serif;}}\f1\fs20 Text{\super\chftn})"
+            R"({\footnote\pard\plain{\super\chftn} Note.}\par})")
+                              << QByteArrayList{"\\super "
+                                                "\\chftn}{\\footnote\\pard\\plain\\f1\\fs20 "
+                                                "{\\super\\chftn} Note.}"}
                               << QByteArrayList{"Text1"};
     QTest::newRow("tab leaders") << QByteArray(
             R"({\rtf1\li720\fi-720\tldot\tqr\tx5000\tlhyph\tx6000 a\tab b\par})")
@@ -462,6 +485,61 @@ void tst_RtfWriter::leaderKindsReadAndWritten()
     RichDocument back;
     RtfReader::read(out, back);
     QCOMPARE(TabLeaders::ofStops(back.firstBlock().blockFormat()), expected);
+}
+
+void tst_RtfWriter::rowsTakeTheirHeight_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<double>("height"); // of the table as laid out, pixels: 1440 twips are 96
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("at least, short text") << QByteArray(R"(\trrh1440)") << 96.0 << true;
+    QTest::newRow("exactly, short text") << QByteArray(R"(\trrh-1440)") << 96.0 << true;
+    QTest::newRow("at least, taller text")
+            << QByteArray(R"(\trrh150)") << -1.0 << false; // as tall as its two lines
+    QTest::newRow("no height") << QByteArray() << -1.0 << false;
+}
+
+// A row is filled to its height, its text placed by the cell's alignment, and the filling
+// is neither written nor shown as the cell's padding.
+void tst_RtfWriter::rowsTakeTheirHeight()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(double, height);
+    QFETCH(bool, filled);
+    RichDocument document;
+    RtfReader::read(R"({\rtf1\trowd\trpaddb60\trpaddfb3)" + row
+                            + R"(\clvertalb\cellx2000\clvertalc\cellx4000\cellx6000)"
+                              R"(\pard\intbl Bottom\cell Middle\cell Top\line two\cell\row})",
+                    document);
+    const QByteArray before = RtfWriter::write(document);
+    const QJsonObject dumpBefore = DocumentDump::toJson(document);
+    QCOMPARE(TableRowHeights::fit(document), filled);
+    QVERIFY(!TableRowHeights::fit(document)); // filled once for its text
+
+    QTextTable *table = QTextCursor(document.findBlock(1)).currentTable();
+    QVERIFY(table);
+    QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const double tableHeight = layout->frameBoundingRect(table).height();
+    const auto textTop = [&](int column) {
+        return layout
+                ->blockBoundingRect(document.findBlock(table->cellAt(0, column).firstPosition()))
+                .top();
+    };
+    const auto textBottom = [&](int column) {
+        return layout
+                ->blockBoundingRect(document.findBlock(table->cellAt(0, column).lastPosition()))
+                .bottom();
+    };
+    if (height > 0) {
+        QVERIFY2(qAbs(tableHeight - height) < 1.5, qPrintable(QString::number(tableHeight)));
+        // The table starts the document, right below its margin.
+        const double tableTop = document.rootFrame()->frameFormat().topMargin();
+        QVERIFY(textTop(2) - tableTop < 2);                      // top
+        QVERIFY(tableTop + tableHeight - textBottom(0) < 4 + 2); // bottom, over its padding
+        QVERIFY(qAbs((textTop(1) - tableTop) - (tableTop + tableHeight - textBottom(1))) < 4 + 2);
+    }
+    QCOMPARE(RtfWriter::write(document), before);
+    QCOMPARE(DocumentDump::toJson(document), dumpBefore);
 }
 
 QTEST_MAIN(tst_RtfWriter)
