@@ -552,12 +552,11 @@ void RichEdit::paintEvent(QPaintEvent *event)
             painter.translate(shown.topLeft());
             painter.scale(z, z);
             PageGeometry::drawHeaderFooter(painter, *m_document, page, laidOut + 1);
-            FootnoteArea::draw(painter,
-                               layout,
-                               FootnoteArea::notesOnPage(
-                                       *m_document,
-                                       [&](double y) { return PageGeometry::pageAt(layout, y); },
-                                       page));
+            FootnoteArea::draw(
+                    painter,
+                    layout,
+                    FootnoteArea::notesOnPage(
+                            *m_document, PageGeometry::viewPageSize(layout).height(), page));
             painter.restore();
         }
     }
