@@ -107,6 +107,12 @@ void RichEdit::setUpView()
                 adjustScrollBars();
             });
     connect(m_document, &RichDocument::pageLayoutChanged, this, [this] { applyPageGeometry(); });
+    // The page margins put back on the root frame are the view's, no change of the text; while
+    // they are, the document counts as modified for a moment.
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (!m_view->applyingGeometry)
+            emit changed();
+    });
     // Qt reports the change while the document is still inside it: margins are put back later.
     connect(m_document, &QTextDocument::contentsChange, this, [this] {
         if (m_view->framePending || m_view->applyingGeometry || pageFrameMatches(*m_document))
