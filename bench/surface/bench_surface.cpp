@@ -289,9 +289,11 @@ void measureDocument(int pages,
 
     QElapsedTimer open;
     open.start();
+    const double cpuBefore = processCpuMs();
     edit.loadFromFile(file);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     const double shownMs = open.nsecsElapsed() / 1e6;
+    const double shownCpuMs = processCpuMs() - cpuBefore;
     watch.reset();
     watch.recording = true;
     while (paginating(edit))
@@ -303,11 +305,14 @@ void measureDocument(int pages,
                 pageCount,
                 edit.document()->blockCount(),
                 edit.document()->characterCount());
-    std::printf("  open: first page shown %.1f ms, all pages laid out %.1f ms, longest block "
-                "while paginating %.2f ms\n",
+    // Reading the file and showing the first page hold the event loop in one piece; the pages
+    // after it are laid out in slices.
+    std::printf("  open: first page shown %.1f ms (CPU %.1f ms), all pages laid out %.1f ms, "
+                "longest block after the first page %.2f ms\n",
                 shownMs,
+                shownCpuMs,
                 laidOutMs,
-                qMax(shownMs, watch.longest)); // loading itself holds the loop until shown
+                watch.longest);
 
     QApplication::clipboard()->setText(
             QStringLiteral("A pasted paragraph of the letter, long enough to wrap over two "

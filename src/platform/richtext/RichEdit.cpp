@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -69,7 +70,8 @@ void RichEdit::loadDocument(const QByteArray &bytes, const QString &fileName)
     setTextCursor(QTextCursor(&waiting));
     const auto toStart = qScopeGuard([this] {
         setTextCursor(QTextCursor(m_document));
-        emit cursorPositionChanged(); // in another document, at the same position
+        verticalScrollBar()->setValue(0); // the first page from its top
+        emit cursorPositionChanged();     // in another document, at the same position
     });
     DocumentIO::load(*m_document, bytes, m_loadFormat, fileName);
 }

@@ -240,8 +240,14 @@ void RichEdit::adjustScrollBars()
         m_view->documentSize = m_document->documentLayout()->documentSize();
     const QSizeF size = m_view->documentSize;
     const double desk = m_view->wrapToWindow ? 0.0 : PageGeometry::deskGap * z;
+    double height = size.height();
+    if (!m_view->wrapToWindow) {
+        // The last sheet is shown whole; the range changes only when the page count does.
+        const double page = PageGeometry::viewPageSize(pageLayout()).height();
+        height = qMax(1.0, std::ceil(height / page)) * page;
+    }
     const int contentWidth = int(std::ceil(size.width() * z + 2 * desk));
-    const int contentHeight = int(std::ceil(size.height() * z + desk));
+    const int contentHeight = int(std::ceil(height * z));
     const QSize port = viewport()->size();
     horizontalScrollBar()->setRange(0, qMax(0, contentWidth - port.width()));
     horizontalScrollBar()->setPageStep(port.width());
