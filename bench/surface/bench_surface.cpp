@@ -6,6 +6,7 @@
 // the longest stretch the loop stays busy while the rest of it is laid out, and the work done
 // once typing stops.
 // Run: bench_surface [--pages 1,50,200,800] [--paces 80,150] [--zooms 100,75] [--keys 30]
+//                    [--edits typing,Return,Backspace,paste,Page]
 // (QT_QPA_PLATFORM=offscreen or under Xvfb).
 #include "DocumentIO.h"
 #include "RichDocument.h"
@@ -139,6 +140,7 @@ struct Options
     QList<int> pages{1, 50, 200, 800};
     QList<int> paces{80, 150};
     QList<int> zooms{100, 75};
+    QStringList edits; // the edits whose names start with one of these; all when empty
     int keys = 30;
 };
 
@@ -154,6 +156,8 @@ Options parse(const QStringList &arguments)
             options.paces = numbers(value);
         else if (name == u"--zooms")
             options.zooms = numbers(value);
+        else if (name == u"--edits")
+            options.edits = value.split(u',', Qt::SkipEmptyParts);
         else if (name == u"--keys")
             options.keys = qMax(3, value.toInt());
     }
@@ -285,9 +289,11 @@ void measureDocument(int pages,
 
     QElapsedTimer open;
     open.start();
+    const double cpuBefore = processCpuMs();
     edit.loadFromFile(file);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     const double shownMs = open.nsecsElapsed() / 1e6;
+    const double shownCpuMs = processCpuMs() - cpuBefore;
     watch.reset();
     watch.recording = true;
     while (paginating(edit))
@@ -299,11 +305,14 @@ void measureDocument(int pages,
                 pageCount,
                 edit.document()->blockCount(),
                 edit.document()->characterCount());
-    std::printf("  open: first page shown %.1f ms, all pages laid out %.1f ms, longest block "
-                "while paginating %.2f ms\n",
+    // Reading the file and showing the first page hold the event loop in one piece; the pages
+    // after it are laid out in slices.
+    std::printf("  open: first page shown %.1f ms (CPU %.1f ms), all pages laid out %.1f ms, "
+                "longest block after the first page %.2f ms\n",
                 shownMs,
+                shownCpuMs,
                 laidOutMs,
-                qMax(shownMs, watch.longest)); // loading itself holds the loop until shown
+                watch.longest);
 
     QApplication::clipboard()->setText(
             QStringLiteral("A pasted paragraph of the letter, long enough to wrap over two "
@@ -312,6 +321,13 @@ void measureDocument(int pages,
         edit.setZooming(zoom);
         std::printf(" zoom %d%%, cursor on page 1\n", zoom);
         for (const Edit &what : edits()) {
+            const QString name = QString::fromLatin1(what.name);
+            if (!options.edits.isEmpty()
+                && std::none_of(
+                        options.edits.cbegin(), options.edits.cend(), [&](const QString &e) {
+                            return name.startsWith(e, Qt::CaseInsensitive);
+                        }))
+                continue;
             for (int pace : options.paces) {
                 QTextCursor cursor(edit.document()->firstBlock());
                 cursor.movePosition(QTextCursor::EndOfWord);

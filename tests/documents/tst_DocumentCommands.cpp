@@ -216,6 +216,7 @@ void tst_DocumentCommands::commandsAskOnlyWhenModified()
     m_window->commands.AddRecentFile(other);
     const QString current = writeDocument("current.txt", "current text");
     m_window->WPRichText1->loadFromFile(current);
+    m_window->WPRichText1->moveCursor(QTextCursor::End); // an opened letter starts at its top
     if (modified)
         type(" more");
     QString question;

@@ -7,15 +7,48 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
 #include <QTextLayout>
 
-QList<FootnoteArea::Note> FootnoteArea::notesOnPage(const QTextDocument &document,
-                                                    const std::function<int(double)> &pageOf,
-                                                    int pageIndex)
+namespace {
+
+bool inTable(const QTextBlock &block)
+{
+    return QTextCursor(block).currentFrame() != block.document()->rootFrame();
+}
+
+// Where the block's last line ends: lines pushed to the next page lie below its bounding
+// rectangle.
+double linesBottom(const QAbstractTextDocumentLayout &layout, const QTextBlock &block)
+{
+    const double top = layout.blockBoundingRect(block).top();
+    const QTextLayout *lines = block.layout();
+    if (lines->lineCount() == 0)
+        return top;
+    const QTextLine last = lines->lineAt(lines->lineCount() - 1);
+    return top + last.y() + last.height();
+}
+
+} // namespace
+
+QList<FootnoteArea::Note>
+FootnoteArea::notesOnPage(const QTextDocument &document, double pageHeight, int pageIndex)
 {
     QList<Note> notes;
     QAbstractTextDocumentLayout *layout = document.documentLayout();
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    const double top = pageIndex * pageHeight;
+    const double bottom = top + pageHeight;
+    // Only the paragraphs on the page are read; the cells of a table do not stand in the order
+    // of their tops, so a table is read whole.
+    QTextBlock block = document.findBlock(layout->hitTest(QPointF(0, top), Qt::FuzzyHit));
+    while (block.previous().isValid()
+           && (inTable(block.previous()) || linesBottom(*layout, block.previous()) > top))
+        block = block.previous();
+    for (; block.isValid(); block = block.next()) {
+        const double blockTop = layout->blockBoundingRect(block).top();
+        if (blockTop >= bottom && !inTable(block))
+            break;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
@@ -23,9 +56,8 @@ QList<FootnoteArea::Note> FootnoteArea::notesOnPage(const QTextDocument &documen
                 continue;
             const QTextLine line
                     = block.layout()->lineForTextPosition(fragment.position() - block.position());
-            const double y
-                    = layout->blockBoundingRect(block).top() + (line.isValid() ? line.y() : 0.0);
-            if (pageOf(y) == pageIndex)
+            const double y = blockTop + (line.isValid() ? line.y() : 0.0);
+            if (y >= top && y < bottom)
                 notes.append({fragment.text(), format.stringProperty(RichFormat::FootnoteText)});
         }
     }

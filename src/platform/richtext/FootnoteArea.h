@@ -3,8 +3,6 @@
 #include <QList>
 #include <QString>
 
-#include <functional>
-
 class QPainter;
 class QTextDocument;
 struct PageLayout;
@@ -19,10 +17,9 @@ struct Note
     QString text;
 };
 
-// The notes whose marks lie on page `pageIndex` (from 0), in order; pageOf gives the page of
-// a layout y coordinate.
-QList<Note>
-notesOnPage(const QTextDocument &document, const std::function<int(double)> &pageOf, int pageIndex);
+// The notes whose marks lie on page `pageIndex` (from 0) of pages `pageHeight` tall in layout
+// coordinates, in order.
+QList<Note> notesOnPage(const QTextDocument &document, double pageHeight, int pageIndex);
 
 // Draws the notes in paper coordinates (the paper's top-left at 0, 0).
 void draw(QPainter &painter, const PageLayout &layout, const QList<Note> &notes);

@@ -6,6 +6,8 @@
 #include "ScribletError.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -17,7 +19,6 @@ RichEdit::RichEdit(QWidget *parent)
     setDocument(m_document);
     setAcceptRichText(true);
     setTabChangesFocus(false);
-    connect(this, &QTextEdit::textChanged, this, &RichEdit::changed);
     setUpView();
 }
 
@@ -54,10 +55,25 @@ void RichEdit::loadFromFile(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ScribletError(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    DocumentIO::load(*m_document, bytes, m_loadFormat, fileName);
+    loadDocument(file.readAll(), fileName);
     m_lastFileName = fileName;
     setModified(false);
+}
+
+void RichEdit::loadDocument(const QByteArray &bytes, const QString &fileName)
+{
+    // A cursor in the document would end up at the end of the text read in, or selecting all of
+    // it, and every page would be laid out to show that. It waits in an empty document instead
+    // and comes back to the start: the first pages are laid out at once, the rest while the
+    // window waits for input.
+    QTextDocument waiting;
+    setTextCursor(QTextCursor(&waiting));
+    const auto toStart = qScopeGuard([this] {
+        setTextCursor(QTextCursor(m_document));
+        verticalScrollBar()->setValue(0); // the first page from its top
+        emit cursorPositionChanged();     // in another document, at the same position
+    });
+    DocumentIO::load(*m_document, bytes, m_loadFormat, fileName);
 }
 
 void RichEdit::saveToFile(const QString &fileName)

@@ -156,6 +156,8 @@ private:
     DocumentIO::Format m_loadFormat = DocumentIO::Format::Auto;
     DocumentIO::Format m_saveFormat = DocumentIO::Format::Auto;
 
+    // Reads a whole document in the load format, the cursor at its start.
+    void loadDocument(const QByteArray &bytes, const QString &fileName);
     struct View;
     void setUpView();
     void applyPageGeometry();

@@ -13,8 +13,7 @@ void RichEdit::loadFromStream(QIODevice &device)
         throw ScribletError(QStringLiteral("The document stream cannot be read."));
     const QByteArray bytes = device.readAll();
     if (m_document->isEmpty()) {
-        DocumentIO::load(*m_document, bytes, m_loadFormat);
-        setTextCursor(QTextCursor(m_document));
+        loadDocument(bytes, QString());
         return;
     }
     QTextCursor cursor = textCursor();

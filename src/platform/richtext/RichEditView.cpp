@@ -109,6 +109,12 @@ void RichEdit::setUpView()
                 adjustScrollBars();
             });
     connect(m_document, &RichDocument::pageLayoutChanged, this, [this] { applyPageGeometry(); });
+    // The page margins put back on the root frame are the view's, no change of the text; while
+    // they are, the document counts as modified for a moment.
+    connect(this, &QTextEdit::textChanged, this, [this] {
+        if (!m_view->applyingGeometry)
+            emit changed();
+    });
     // Qt reports the change while the document is still inside it: margins are put back later.
     connect(m_document, &QTextDocument::contentsChange, this, [this] {
         if (m_view->framePending || m_view->applyingGeometry || pageFrameMatches(*m_document))
@@ -258,8 +264,14 @@ void RichEdit::adjustScrollBars()
         m_view->documentSize = m_document->documentLayout()->documentSize();
     const QSizeF size = m_view->documentSize;
     const double desk = m_view->wrapToWindow ? 0.0 : PageGeometry::deskGap * z;
+    double height = size.height();
+    if (!m_view->wrapToWindow) {
+        // The last sheet is shown whole; the range changes only when the page count does.
+        const double page = PageGeometry::viewPageSize(pageLayout()).height();
+        height = qMax(1.0, std::ceil(height / page)) * page;
+    }
     const int contentWidth = int(std::ceil(size.width() * z + 2 * desk));
-    const int contentHeight = int(std::ceil(size.height() * z + desk));
+    const int contentHeight = int(std::ceil(height * z));
     const QSize port = viewport()->size();
     horizontalScrollBar()->setRange(0, qMax(0, contentWidth - port.width()));
     horizontalScrollBar()->setPageStep(port.width());
@@ -576,12 +588,11 @@ void RichEdit::paintEvent(QPaintEvent *event)
             painter.translate(shown.topLeft());
             painter.scale(z, z);
             PageGeometry::drawHeaderFooter(painter, *m_document, page, laidOut + 1);
-            FootnoteArea::draw(painter,
-                               layout,
-                               FootnoteArea::notesOnPage(
-                                       *m_document,
-                                       [&](double y) { return PageGeometry::pageAt(layout, y); },
-                                       page));
+            FootnoteArea::draw(
+                    painter,
+                    layout,
+                    FootnoteArea::notesOnPage(
+                            *m_document, PageGeometry::viewPageSize(layout).height(), page));
             painter.restore();
         }
     }

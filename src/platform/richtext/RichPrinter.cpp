@@ -97,11 +97,9 @@ void RichPrinter::drawPage(QPainter &painter,
         painter.scale(scale, scale);
         PageGeometry::drawHeaderFooter(painter, *source, index, pages.pageCount());
         const double paperHeight = paper.height();
-        FootnoteArea::draw(
-                painter,
-                pages.pageLayout(),
-                FootnoteArea::notesOnPage(
-                        document, [&](double y) { return int(y / paperHeight); }, index));
+        FootnoteArea::draw(painter,
+                           pages.pageLayout(),
+                           FootnoteArea::notesOnPage(document, paperHeight, index));
         painter.restore();
     }
 

@@ -1,4 +1,5 @@
 #include "EditingLayout.h"
+#include "FootnoteArea.h"
 #include "PageGeometry.h"
 #include "RichDocument.h"
 #include "RichEdit.h"
@@ -139,6 +140,8 @@ private slots:
     void zoomSettlesAtEveryWindowSize();
     void pageBreakStartsNewPage();
     void paginationMatchesPrintLayout();
+    void openingLaysOutFirstPagesFirst();
+    void footnotesFoundOnTheirPages();
     void typingKeepsQtLayout();
     void editsNearTopCatchUpLater_data();
     void editsNearTopCatchUpLater();
@@ -335,6 +338,83 @@ void tst_RichEditView::paginationMatchesPrintLayout()
     for (int i = 0; i < 30; ++i)
         QTest::keyClick(m_edit, Qt::Key_Backspace);
     compareWithPrintPagination(*m_edit);
+}
+
+// Opening a long letter lays out its first pages at once and the rest while the program waits
+// for input; the cursor is at the start, the view at the top and the letter unmodified.
+void tst_RichEditView::openingLaysOutFirstPagesFirst()
+{
+    m_edit->insertText(paragraphs(600));
+    const QString file = m_env->home() + QStringLiteral("/long.rtf");
+    m_edit->saveToFile(file);
+    m_edit->moveCursor(QTextCursor::End); // the cursor and the view far down
+    QVERIFY(m_edit->verticalScrollBar()->value() > 0);
+    QSignalSpy lines(m_edit, &RichEdit::cursorLineChanged);
+
+    m_edit->loadFromFile(file);
+    auto *layout = qobject_cast<EditingLayout *>(m_edit->document()->documentLayout());
+    QVERIFY(layout);
+    QVERIFY2(layout->isPaginating(), "every page was laid out at once");
+    QCOMPARE(m_edit->document()->lastBlock().layout()->lineCount(), 0);
+    QCOMPARE(m_edit->textCursor().position(), 0);
+    QVERIFY(!m_edit->textCursor().hasSelection());
+    QCOMPARE(m_edit->verticalScrollBar()->value(), 0);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.last(), QVariantList({1, 1}));
+    QVERIFY(!m_edit->isModified());
+
+    QTRY_VERIFY(!layout->isPaginating());
+    QVERIFY(!m_edit->isModified());
+    QCOMPARE(m_edit->document()->blockCount(), 600);
+    compareWithFreshLayout(*m_edit);
+}
+
+// The notes drawn at the foot of a page are those whose marks lie on it: at a paragraph's start,
+// on the part of a paragraph carried over to the next page, and on the last page.
+void tst_RichEditView::footnotesFoundOnTheirPages()
+{
+    const QString longParagraph = paragraphs(1).repeated(3);
+    m_edit->insertText(QStringList(80, longParagraph).join(QChar::ParagraphSeparator));
+    QTextDocument *document = m_edit->document();
+    QTextBlock split; // a paragraph whose lines lie on two pages
+    const PageLayout pages = m_edit->pageLayout();
+    for (QTextBlock block = document->findBlockByNumber(30); block.isValid() && !split.isValid();
+         block = block.next()) {
+        const double top = document->documentLayout()->blockBoundingRect(block).top();
+        const QTextLayout *lines = block.layout();
+        if (PageGeometry::pageAt(pages, top + lines->lineAt(0).y())
+            != PageGeometry::pageAt(pages, top + lines->lineAt(lines->lineCount() - 1).y()))
+            split = block;
+    }
+    QVERIFY(split.isValid());
+    const QList<int> marks{0,
+                           document->findBlockByNumber(20).position(),
+                           split.position() + split.length() - 3,
+                           document->lastBlock().position() + 5};
+    for (qsizetype i = marks.size() - 1; i >= 0; --i) {
+        QTextCursor at(document);
+        at.setPosition(marks.at(i));
+        QTextCharFormat mark;
+        mark.setProperty(RichFormat::FootnoteText, QStringLiteral("Note %1").arg(i + 1));
+        at.insertText(QString::number(i + 1), mark);
+    }
+
+    QMap<int, QStringList> expected; // page -> notes, from where the view shows each mark
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        QTextCursor at(document);
+        at.setPosition(marks.at(i) + int(i)); // before the mark: on its line
+        const int page = PageGeometry::pageAt(pages, m_edit->caretRect(at).center().y());
+        expected[page] << QStringLiteral("Note %1").arg(i + 1);
+    }
+    QVERIFY(expected.size() >= 3);
+    const double pageHeight = PageGeometry::viewPageSize(pages).height();
+    for (int page = 0; page < m_edit->pageCount(); ++page) {
+        QStringList found;
+        for (const FootnoteArea::Note &note :
+             FootnoteArea::notesOnPage(*document, pageHeight, page))
+            found << note.text;
+        QCOMPARE(found, expected.value(page));
+    }
 }
 
 // Typing lays out only the changed paragraph when nothing after it moves: after many edits in
