@@ -106,8 +106,6 @@ private slots:
     void sampleLetterheadIsProvidedOnFirstStart();
 
 private:
-    void startEditor();
-    void stopEditor();
     std::unique_ptr<TestEnvironment> m_environment;
 };
 
@@ -116,25 +114,15 @@ void tst_SelHed::initTestCase()
     TestEnvironment::removeHostFiles();
 }
 
-void tst_SelHed::startEditor()
-{
-    QVERIFY(EditorSession::startShowingOnly());
-}
-
-void tst_SelHed::stopEditor()
-{
-    QVERIFY(EditorSession::closeDiscardingLetter());
-}
-
 void tst_SelHed::init()
 {
     m_environment = std::make_unique<TestEnvironment>();
-    startEditor();
+    QVERIFY(EditorSession::startShowingOnly());
 }
 
 void tst_SelHed::cleanup()
 {
-    stopEditor();
+    QVERIFY(EditorSession::closeDiscardingLetter());
     m_environment.reset();
     TestEnvironment::removeHostFiles();
     QVERIFY(noVisibleTopLevelWindows());
@@ -269,8 +257,8 @@ void tst_SelHed::defaultIsStoredAndReportedMissingAfterRename()
     QCOMPARE(settings.readString("LETTERHEAD", "Default", ""), QString("Acme"));
 
     // Read at the next start; the renamed file is not found under the old name.
-    stopEditor();
-    startEditor();
+    QVERIFY(EditorSession::closeDiscardingLetter());
+    QVERIFY(EditorSession::startShowingOnly());
     QCOMPARE(MemoForm->DefaultLetterhead, QString("Acme"));
     typeLetter("Dear Bob,");
     QString message, caption;
@@ -472,10 +460,10 @@ void tst_SelHed::newFileKeepsTheLetterWhenTheLetterheadIsGone()
 
 void tst_SelHed::sampleLetterheadIsProvidedOnFirstStart()
 {
-    stopEditor();
+    QVERIFY(EditorSession::closeDiscardingLetter());
     m_environment = std::make_unique<TestEnvironment>();
     TestEnvironment::provideHostFiles();
-    startEditor();
+    QVERIFY(EditorSession::startShowingOnly());
     QVERIFY(QFileInfo::exists(templateFile("Sample.LHD")));
     ModalScript script({inList("Sample", "UseCMD"), ModalScript::question(1)});
     MemoForm->SelectLetterhead1Click();

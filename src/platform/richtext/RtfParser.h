@@ -330,8 +330,8 @@ struct ParaProps
     LegacyNumbering legacyNumber;
     QTextOption::TabType pendingTabType = QTextOption::LeftTab;
     QList<QTextOption::Tab> tabs;
-    char pendingLeader = 0;
-    QString leaders; // "position:leader;" for stops with a leader, positions in twips
+    QChar pendingLeader; // the letter of the leader for the next stop, if any
+    QString leaders;     // "position:leader;" for stops with a leader, positions in twips
     int borderSides = 0;
     int currentBorderSide = 0;
     int borderWidth = 0;
