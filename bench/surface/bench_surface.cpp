@@ -6,7 +6,8 @@
 // the longest stretch the loop stays busy while the rest of it is laid out, and the work done
 // once typing stops.
 // Run: bench_surface [--pages 1,50,200,800] [--paces 80,150] [--zooms 100,75] [--keys 30]
-//                    [--edits typing,Return,Backspace,paste,Page]
+//                    [--edits typing,Return,Backspace,paste,Page] [--each 1]
+// (--each 1 also lists every key: own, deferred, longest block, CPU)
 // (QT_QPA_PLATFORM=offscreen or under Xvfb).
 #include "DocumentIO.h"
 #include "RichDocument.h"
@@ -142,6 +143,7 @@ struct Options
     QList<int> zooms{100, 75};
     QStringList edits; // the edits whose names start with one of these; all when empty
     int keys = 30;
+    bool each = false; // list every key's figures too
 };
 
 Options parse(const QStringList &arguments)
@@ -160,6 +162,8 @@ Options parse(const QStringList &arguments)
             options.edits = value.split(u',', Qt::SkipEmptyParts);
         else if (name == u"--keys")
             options.keys = qMax(3, value.toInt());
+        else if (name == u"--each")
+            options.each = value.toInt() != 0;
     }
     return options;
 }
@@ -217,8 +221,13 @@ void printRow(const char *what, const char *part, const Figures &f)
 }
 
 // Keys at a pace: the key and its paint, then the event loop until the next key is due.
-void measureEdit(RichEdit &edit, WatchedApplication &watch, const Edit &what, int pace, int keys)
+void measureEdit(RichEdit &edit,
+                 WatchedApplication &watch,
+                 const Edit &what,
+                 int pace,
+                 const Options &options)
 {
+    const int keys = options.keys;
     QList<double> own, deferred, total, blocked, cpu;
     for (int i = 0; i < keys; ++i) {
         if (what.prepare)
@@ -239,6 +248,13 @@ void measureEdit(RichEdit &edit, WatchedApplication &watch, const Edit &what, in
         total << ownMs + watch.total;
         blocked << qMax(ownMs, watch.longest);
         cpu << processCpuMs() - cpuBefore;
+        if (options.each)
+            std::printf("    key %2d: own %6.2f  deferred %6.2f  longest %6.2f  CPU %6.2f ms\n",
+                        i + 1,
+                        own.last(),
+                        deferred.last(),
+                        blocked.last(),
+                        cpu.last());
     }
     char name[96];
     std::snprintf(name, sizeof name, "%s, every %d ms", what.name, pace);
@@ -332,7 +348,7 @@ void measureDocument(int pages,
                 QTextCursor cursor(edit.document()->firstBlock());
                 cursor.movePosition(QTextCursor::EndOfWord);
                 edit.setTextCursor(cursor);
-                measureEdit(edit, watch, what, pace, options.keys);
+                measureEdit(edit, watch, what, pace, options);
             }
             measurePause(edit, watch);
         }
