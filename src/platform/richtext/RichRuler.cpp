@@ -177,13 +177,40 @@ void RichRuler::setEditor(RichEdit *editor)
     m_editor = editor;
     if (!editor)
         return;
-    const auto refresh = [this] {
-        update();
-    };
-    connect(editor, &RichEdit::viewChanged, this, refresh);
-    connect(editor, &QTextEdit::cursorPositionChanged, this, refresh);
-    connect(editor->document(), &QTextDocument::contentsChanged, this, refresh);
+    connect(editor, &RichEdit::viewChanged, this, &RichRuler::updateIfChanged);
+    connect(editor, &QTextEdit::cursorPositionChanged, this, &RichRuler::updateIfChanged);
+    connect(editor->document(), &QTextDocument::contentsChanged, this, &RichRuler::updateIfChanged);
     update();
+}
+
+// Everything the scale and the markers are drawn from: where the margins and the text area
+// are, and the current paragraph's indents and tab stops.
+QList<double> RichRuler::shownState() const
+{
+    if (!m_editor)
+        return {};
+    const PageLayout page = m_editor->pageLayout();
+    QList<double> state{xForTwips(0),
+                        xForTwips(twipsPerUnit(Unit::Inches)),
+                        double(page.paperWidth),
+                        double(page.leftMargin),
+                        double(page.rightMargin),
+                        double(firstLineIndentTwips()),
+                        double(leftIndentTwips()),
+                        double(rightIndentTwips())};
+    const QList<int> tabs = tabStopsTwips();
+    const QList<QTextOption::TabType> kinds = tabStopKinds();
+    const QList<TabLeaders::Leader> leaders = tabStopLeaders();
+    for (qsizetype i = 0; i < tabs.size(); ++i)
+        state << tabs.at(i) << double(kinds.at(i)) << double(leaders.at(i));
+    return state;
+}
+
+// Typing and moving within a paragraph change nothing the ruler shows: it is not repainted.
+void RichRuler::updateIfChanged()
+{
+    if (shownState() != m_shown)
+        update();
 }
 
 void RichRuler::setUnit(Unit unit)
@@ -311,6 +338,7 @@ bool RichRuler::event(QEvent *event)
 
 void RichRuler::paintEvent(QPaintEvent *)
 {
+    m_shown = shownState();
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
     if (!m_editor)

@@ -73,6 +73,8 @@ private:
     void drawMarkers(QPainter &painter) const;
     void drawTabKindBox(QPainter &painter) const;
     void pickUpMarker(double x, double y);
+    QList<double> shownState() const;
+    void updateIfChanged();
 
     QPointer<RichEdit> m_editor;
     Unit m_unit = Unit::Inches;
@@ -81,4 +83,5 @@ private:
     double m_dragX = 0;
     bool m_dragOff = false;
     QTextOption::TabType m_tabKind = QTextOption::LeftTab;
+    QList<double> m_shown; // what the last paint showed, as shownState() gives it
 };

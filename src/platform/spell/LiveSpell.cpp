@@ -85,19 +85,29 @@ protected:
             if (top.y() > area.bottom())
                 break;
             for (const LiveSpellInterface::Mark &mark : m_live.marks(block))
-                drawMark(painter, *layout, mark);
+                drawMark(painter, area, *layout, mark);
         }
     }
 
 private:
-    void
-    drawMark(QPainter &painter, const QTextLayout &layout, const LiveSpellInterface::Mark &mark)
+    // Only the lines in the painted area are measured: measuring a line the view has not
+    // drawn since it was laid out shapes its paragraph again.
+    void drawMark(QPainter &painter,
+                  const QRect &area,
+                  const QTextLayout &layout,
+                  const LiveSpellInterface::Mark &mark)
     {
         const int end = mark.start + mark.length;
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
             const int lineEnd = line.textStart() + line.textLength();
             if (lineEnd <= mark.start || line.textStart() >= end)
+                continue;
+            const QPointF lineTop = layout.position() + line.position();
+            const double top = m_editor.documentToViewport(lineTop).y();
+            const double bottom
+                    = m_editor.documentToViewport(lineTop + QPointF(0, line.height())).y();
+            if (bottom + 4 < area.top() || top - 2 > area.bottom())
                 continue;
             const qreal x1 = line.cursorToX(qMax(mark.start, line.textStart()));
             const qreal x2 = line.cursorToX(qMin(end, lineEnd));

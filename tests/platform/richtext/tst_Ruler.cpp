@@ -14,6 +14,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <functional>
+
 class tst_Ruler : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ private slots:
     void tabKindMarkersDiffer();
     void tabStopsStayPutInIndentedParagraphs();
     void leadersFollowTheirStops();
+    void repaintedOnlyWhenWhatItShowsChanges();
     void finalCheck();
 
 private:
@@ -379,6 +382,54 @@ void tst_Ruler::leadersFollowTheirStops()
         QVERIFY(!block.blockFormat().stringProperty(RichFormat::TabLeaders).contains(u':'));
     const QByteArray rtf = DocumentIO::save(*m_edit->richDocument(), DocumentIO::Format::Rtf);
     QVERIFY2(!rtf.contains("\\tldot"), rtf.constData());
+}
+
+namespace {
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+void tst_Ruler::repaintedOnlyWhenWhatItShowsChanges()
+{
+    QTextBlockFormat indented;
+    indented.setLeftMargin(RichFormat::twipsToPixels(720));
+    QTextCursor(m_edit->document()->findBlockByNumber(1)).setBlockFormat(indented);
+    m_edit->setFocus();
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    m_ruler->installEventFilter(&counter);
+    const auto paintedAfter = [&](const std::function<void()> &step) {
+        counter.paints = 0;
+        step();
+        QCoreApplication::processEvents();
+        return counter.paints > 0;
+    };
+    QVERIFY(!paintedAfter([&] { QTest::keyClicks(m_edit, QStringLiteral("abc")); }));
+    QVERIFY(!paintedAfter([&] { QTest::keyClick(m_edit, Qt::Key_Left); }));
+    QVERIFY(!paintedAfter([&] { QTest::keyClick(m_edit, Qt::Key_Return); }));
+    QVERIFY(paintedAfter([&] { QTest::keyClick(m_edit, Qt::Key_Down); })); // the indented one
+    QCOMPARE(m_ruler->leftIndentTwips(), 720);
+    QVERIFY(!paintedAfter([&] { QTest::keyClick(m_edit, Qt::Key_End); }));
+    QVERIFY(paintedAfter([&] {
+        QTextBlockFormat tabbed;
+        tabbed.setTabPositions(
+                {QTextOption::Tab(RichFormat::twipsToPixels(2880), QTextOption::RightTab)});
+        m_edit->textCursor().mergeBlockFormat(tabbed);
+    }));
+    m_edit->setZooming(200);
+    QCoreApplication::processEvents();
+    QVERIFY(paintedAfter([&] { m_edit->horizontalScrollBar()->setValue(50); }));
 }
 
 void tst_Ruler::finalCheck()
