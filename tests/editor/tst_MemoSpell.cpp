@@ -21,8 +21,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -83,6 +85,7 @@ private slots:
     void repeatedWordIsRemoved();
     void liveMarksAreOnlyInTheView();
     void liveMarksFollowTheSwitch();
+    void liveMarksPaintedLineByLine();
     void liveRightClickReplacesAsOneStep();
     void thesaurusReplacesInTheWordsCase();
     void thesaurusFindsTheStemAndSaysWhenNothingIsFound();
@@ -449,6 +452,58 @@ void tst_MemoSpell::liveMarksFollowTheSwitch()
     activateEditor();
     QVERIFY(!MemoForm->LiveSpell->isActive());
     QVERIFY(markedWords().isEmpty());
+}
+
+namespace {
+int redPixels(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 200 && c.green() < 90 && c.blue() < 90;
+        }
+    return count;
+}
+} // namespace
+
+// A repaint of one line of a long paragraph draws that line's marks as the whole view does.
+void tst_MemoSpell::liveMarksPaintedLineByLine()
+{
+    EditGlob::LiveSpellCheck = true;
+    activateEditor();
+    // Far enough down the letter that the view is scrolled.
+    setText(QString("Line\r").repeated(60)
+            + QString("A line with a tset in it and enough other words to fill it up. ")
+                      .repeated(8));
+    RichEdit *editor = MemoForm->WPRichText1;
+    editor->moveCursor(QTextCursor::End);
+    QTRY_COMPARE(markedWords().size(), 8);
+    QWidget *view = editor->viewport();
+    QVERIFY(editor->verticalScrollBar()->value() > 0);
+    const QImage whole = view->grab().toImage();
+    const QTextLayout *layout = editor->document()->lastBlock().layout();
+    QVERIFY(layout->lineCount() >= 4);
+    int linesWithMarks = 0;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const QPointF top = layout->position() + line.position();
+        const QRect band = QRectF(editor->documentToViewport(top),
+                                  editor->documentToViewport(
+                                          top + QPointF(line.naturalTextWidth(), line.height())))
+                                   .toAlignedRect()
+                                   .adjusted(0, 0, 0, 3)
+                                   .intersected(view->rect());
+        if (band.isEmpty())
+            continue;
+        QImage part(band.size(), QImage::Format_ARGB32);
+        part.fill(Qt::white);
+        view->render(&part, QPoint(), QRegion(band));
+        const int inWhole = redPixels(whole.copy(band));
+        QCOMPARE(redPixels(part), inWhole);
+        linesWithMarks += inWhole > 0;
+    }
+    QVERIFY(linesWithMarks >= 4);
 }
 
 void tst_MemoSpell::liveRightClickReplacesAsOneStep()
