@@ -1,6 +1,18 @@
 # Sourced by ./run and the host tests. start_xvfb SCREEN (e.g. 1024x768x24) starts Xvfb on a
 # free display, waits until it takes clients and exports DISPLAY; the server's process is $xvfb.
+# A server that names its display but then takes no client is replaced, up to three tries.
 start_xvfb() {
+    local try
+    for try in 1 2 3; do
+        launch_xvfb "$1" && xvfb_answers && return 0
+        kill "$xvfb" 2>/dev/null
+        echo "Xvfb try $try did not take clients" >&2
+    done
+    echo "Xvfb did not start"
+    return 1
+}
+
+launch_xvfb() { # SCREEN
     local ready number=""
     ready="$(mktemp -u)"
     mkfifo "$ready"
@@ -8,10 +20,16 @@ start_xvfb() {
     xvfb=$!
     read -r -t 30 number <"$ready" || true
     rm -f "$ready"
-    if [[ -z "$number" ]]; then
-        kill "$xvfb" 2>/dev/null
-        echo "Xvfb did not start"
-        return 1
-    fi
+    [[ -n "$number" ]] || return 1
     export DISPLAY=":$number"
+}
+
+xvfb_answers() { # within 10 s
+    local _
+    for _ in $(seq 1 100); do
+        xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+        kill -0 "$xvfb" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
 }
