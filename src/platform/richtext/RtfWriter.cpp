@@ -17,6 +17,8 @@
 #include <QTextTable>
 
 #include <array>
+#include <charconv>
+#include <utility>
 
 namespace {
 
@@ -75,17 +77,22 @@ private:
                          const QBrush &brush);
     void writeBlock(const QTextBlock &block, bool inTable, bool lastInCell);
     void writeParagraphFormat(const QTextBlock &block, bool inTable);
-    void writeCharFormat(const QTextCharFormat &format);
+    // formatIndex: the format's index in the current document, to reuse its words; -1 if none.
+    void writeCharFormat(const QTextCharFormat &format, int formatIndex = -1);
+    void writeCharFormatWords(const QTextCharFormat &format);
     // The characters from..to of a fragment.
     void writeFragment(const QTextFragment &fragment, int from, int to);
     void writeImage(const QTextImageFormat &format);
     void openGroup(const QTextCharFormat &format);
     void closeGroup();
     void writeText(QStringView text);
+    void appendPlain(QStringView ascii);
     void word(const char *name) { m_out.append('\\').append(name); }
     void word(const char *name, qint64 value)
     {
-        m_out.append('\\').append(name).append(QByteArray::number(value));
+        char digits[24];
+        const char *end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        m_out.append('\\').append(name).append(QByteArrayView(digits, end - digits));
     }
     void endWord() { m_out.append(' '); }
 
@@ -99,6 +106,8 @@ private:
     Cp1252Encoder m_encoder;
     bool m_haveCharFormat = false;
     QTextCharFormat m_charFormat;
+    // The words written for each format of each document: a letter has few formats, many runs.
+    QHash<std::pair<const QTextDocument *, int>, QByteArray> m_charFormatWords;
     // The field or hyperlink group open in the current paragraph.
     enum class Group { None, Link, Field } m_group = Group::None;
     QString m_groupKey;
@@ -474,12 +483,29 @@ void Writer::writeParagraphFormat(const QTextBlock &block, bool inTable)
     endWord();
 }
 
-void Writer::writeCharFormat(const QTextCharFormat &format)
+void Writer::writeCharFormat(const QTextCharFormat &format, int formatIndex)
 {
     if (m_haveCharFormat && format == m_charFormat)
         return;
     m_haveCharFormat = true;
     m_charFormat = format;
+    if (formatIndex < 0) {
+        writeCharFormatWords(format);
+        return;
+    }
+    const std::pair key(m_current, formatIndex);
+    const auto known = m_charFormatWords.constFind(key);
+    if (known != m_charFormatWords.constEnd()) {
+        m_out.append(*known);
+        return;
+    }
+    const qsizetype start = m_out.size();
+    writeCharFormatWords(format);
+    m_charFormatWords.insert(key, m_out.sliced(start));
+}
+
+void Writer::writeCharFormatWords(const QTextCharFormat &format)
+{
     word("plain");
     word("f", fontIndex(familyOf(format, *m_current)));
     word("fs", qRound(sizeOf(format, *m_current) * 2));
@@ -591,7 +617,7 @@ void Writer::writeFragment(const QTextFragment &fragment, int from, int to)
         m_out.append('}');
         m_haveCharFormat = false;
     } else if (format.isImageFormat()) {
-        writeCharFormat(format);
+        writeCharFormat(format, fragment.charFormatIndex());
         for (qsizetype i = 0; i < text.size(); ++i)
             writeImage(format.toImageFormat());
     } else if (format.verticalAlignment() == QTextCharFormat::AlignSuperScript
@@ -604,7 +630,7 @@ void Writer::writeFragment(const QTextFragment &fragment, int from, int to)
         m_out.append('}');
         m_haveCharFormat = false;
     } else {
-        writeCharFormat(format);
+        writeCharFormat(format, fragment.charFormatIndex());
         writeText(text);
     }
     for (const QString &name : bookmarks) {
@@ -679,7 +705,7 @@ void Writer::writeBlock(const QTextBlock &block, bool inTable, bool lastInCell)
     writeParagraphFormat(block, inTable);
     m_haveCharFormat = false;
     if (const QTextList *list = block.textList()) {
-        writeCharFormat(block.charFormat());
+        writeCharFormat(block.charFormat(), block.charFormatIndex());
         writeText(list->itemText(block));
         word("tab");
         endWord();
@@ -712,19 +738,44 @@ void Writer::writeBlock(const QTextBlock &block, bool inTable, bool lastInCell)
     }
     closeGroup();
     if (empty)
-        writeCharFormat(block.charFormat());
+        writeCharFormat(block.charFormat(), block.charFormatIndex());
     word(lastInCell ? "cell" : "par");
     m_out.append('\n');
+}
+
+namespace {
+
+bool isPlain(char16_t c)
+{
+    return c >= 0x20 && c < 0x80 && c != '\\' && c != '{' && c != '}';
+}
+
+} // namespace
+
+// Printable ASCII that needs no escape, in one piece.
+void Writer::appendPlain(QStringView ascii)
+{
+    const qsizetype start = m_out.size();
+    m_out.resize(start + ascii.size());
+    char *out = m_out.data() + start;
+    for (const QChar c : ascii)
+        *out++ = char(c.unicode());
 }
 
 void Writer::writeText(QStringView text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c >= 0x20 && c < 0x80) {
-            if (c == '\\' || c == '{' || c == '}')
-                m_out.append('\\');
-            m_out.append(char(c));
+        if (isPlain(c)) {
+            qsizetype end = i + 1;
+            while (end < text.size() && isPlain(text[end].unicode()))
+                ++end;
+            appendPlain(text.sliced(i, end - i));
+            i = end - 1;
+            continue;
+        }
+        if (c == '\\' || c == '{' || c == '}') {
+            m_out.append('\\').append(char(c));
             continue;
         }
         switch (c) {
