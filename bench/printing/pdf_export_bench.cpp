@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -28,6 +29,9 @@ int main(int argc, char **argv)
     RichDocument document;
     DocumentIO::load(document, input.readAll(), DocumentIO::Format::Rtf);
     const qint64 loaded = clock.restart();
+    // Page numbers as a new installation has them: an empty settings file of our own.
+    const QTemporaryDir settings;
+    EditGlob::SettingsFileName = settings.filePath(QStringLiteral("SCRIBLET.INI"));
     EnsurePgNumInfo();
     PdfExport::writeFile(document, QString::fromLocal8Bit(argv[2]));
     const qint64 exported = clock.elapsed();
