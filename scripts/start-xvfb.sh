@@ -33,3 +33,12 @@ xvfb_answers() { # within 10 s
     done
     return 1
 }
+
+# A scratch folder $work holding an empty HOME, and an Xvfb screen for xcb windows.
+start_xvfb_session() { # SCREEN
+    work="$(mktemp -d)"
+    export HOME="$work/home"
+    mkdir -p "$HOME"
+    start_xvfb "$1" || return 1
+    export QT_QPA_PLATFORM=xcb
+}

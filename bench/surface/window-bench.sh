@@ -8,14 +8,10 @@ build="$(cd "${1:?build directory}" && pwd)"
 keys="${2:-60}"
 delay="${3:-120}"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-work="$(mktemp -d)"
-export HOME="$work/home"
-mkdir -p "$HOME"
 source "$root/scripts/start-xvfb.sh"
-start_xvfb 1280x900x24 || exit 1
+start_xvfb_session 1280x900x24 || exit 1
 cleanup() { kill "$host" "$xvfb" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-export QT_QPA_PLATFORM=xcb
 
 QT_QPA_PLATFORM=offscreen "$build/bench/richtext/bench_richtext" generate "$work/letters" || exit 1
 letter="$work/letters/letter-1m.rtf"

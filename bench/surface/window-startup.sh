@@ -9,14 +9,10 @@ set -u
 build="$(cd "${1:?build directory}" && pwd)"
 rounds="${ROUNDS:-5}"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-work="$(mktemp -d)"
-export HOME="$work/home"
-mkdir -p "$HOME"
 source "$root/scripts/start-xvfb.sh"
-start_xvfb 1280x900x24 || exit 1
+start_xvfb_session 1280x900x24 || exit 1
 cleanup() { kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-export QT_QPA_PLATFORM=xcb
 
 programs=(scriblet)
 # A LibreOffice without a window plugin (the -nogui packages) converts files but shows no window.
