@@ -29,6 +29,30 @@
 namespace {
 
 const QColor deskColor(128, 128, 128);
+const QColor shadowColor(64, 64, 64);
+
+// Pixels that lie wholly inside a sheet's rectangle, which its white fill surely covers.
+QRect innerPixels(const QRectF &sheet)
+{
+    return QRect(QPoint(int(std::floor(sheet.left())) + 1, int(std::floor(sheet.top())) + 1),
+                 QPoint(int(std::ceil(sheet.right())) - 2, int(std::ceil(sheet.bottom())) - 2));
+}
+
+// The desk around the sheets, and each sheet's shadow to its right and below: the sheets
+// themselves are painted white after it, so no pixel is filled twice over a whole sheet.
+void paintDesk(QPainter &painter, const QRegion &area, const QList<QRectF> &sheets)
+{
+    QRegion desk = area;
+    for (const QRectF &sheet : sheets)
+        desk -= innerPixels(sheet);
+    for (const QRect &rect : desk)
+        painter.fillRect(rect, deskColor);
+    for (const QRectF &sheet : sheets) {
+        const QRectF shadow = sheet.translated(2, 2);
+        painter.fillRect(QRectF(sheet.right(), shadow.top(), 2, shadow.height()), shadowColor);
+        painter.fillRect(QRectF(shadow.left(), sheet.bottom(), sheet.width(), 2), shadowColor);
+    }
+}
 // How far a paragraph's border may lie outside its text, in layout pixels.
 constexpr double borderReach = 16.0;
 
@@ -84,6 +108,8 @@ void RichEdit::setUpView()
     setLineWrapMode(QTextEdit::FixedPixelWidth);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The paint covers the whole area it is given: no background fill before it.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     // QTextEdit gives the document its own font, the control's default: Arial 11 point, with
     // the document's style strategy.
     QFont controlDefault(QStringLiteral("Arial"));
@@ -573,16 +599,19 @@ void RichEdit::paintEvent(QPaintEvent *event)
     if (m_view->wrapToWindow) {
         painter.fillRect(event->rect(), palette().base());
     } else {
-        painter.fillRect(event->rect(), deskColor);
         const QRectF visible(viewportToDocument(event->rect().topLeft()),
                              viewportToDocument(event->rect().bottomRight()));
         const int first = PageGeometry::pageAt(layout, visible.top());
         const int laidOut = PageGeometry::pageAt(layout, m_view->documentSize.height() - 1);
         const int last = qMin(laidOut, PageGeometry::pageAt(layout, visible.bottom()));
+        QList<QRectF> sheets;
         for (int page = first; page <= last; ++page) {
             const QRectF sheet = PageGeometry::sheetRect(layout, page);
-            const QRectF shown(documentToViewport(sheet.topLeft()), sheet.size() * z);
-            painter.fillRect(shown.translated(2, 2), QColor(64, 64, 64));
+            sheets.append(QRectF(documentToViewport(sheet.topLeft()), sheet.size() * z));
+        }
+        paintDesk(painter, event->region(), sheets);
+        for (int page = first; page <= last; ++page) {
+            const QRectF &shown = sheets.at(page - first);
             painter.fillRect(shown, Qt::white);
             painter.save();
             painter.translate(shown.topLeft());

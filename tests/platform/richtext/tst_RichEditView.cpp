@@ -973,6 +973,31 @@ void tst_RichEditView::pagesPaintedOnDesk()
     const QPointF below = m_edit->documentToViewport(first.bottomLeft() + QPointF(100, 5));
     if (m_edit->viewport()->rect().contains(below.toPoint()))
         QVERIFY(shot.pixelColor(below.toPoint()) != QColor(Qt::white));
+    // A sheet's shadow lies to its right.
+    const QRectF shown(sheetTopLeft, first.size() * 0.75);
+    QCOMPARE(shot.pixelColor(QPointF(shown.right() + 1, shown.center().y()).toPoint()),
+             QColor(64, 64, 64));
+
+    // The view paints every pixel it is asked for, whole or in a band across a page gap: the
+    // widget fills no background under it.
+    for (int zoom : {75, 33}) {
+        m_edit->setZooming(zoom);
+        const QRect all = m_edit->viewport()->rect();
+        const int gap = m_edit->documentToViewport(first.bottomLeft()).toPoint().y();
+        for (const QRect &area : {all, QRect(0, gap - 10, all.width(), 30) & all}) {
+            QImage painted(all.size(), QImage::Format_RGB32);
+            const QColor untouched(Qt::magenta);
+            painted.fill(untouched);
+            m_edit->viewport()->render(&painted, area.topLeft(), area, QWidget::DrawChildren);
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    QVERIFY2(painted.pixelColor(x, y) != untouched,
+                             qPrintable(QStringLiteral("zoom %1: (%2, %3) left unpainted")
+                                                .arg(zoom)
+                                                .arg(x)
+                                                .arg(y)));
+        }
+    }
 }
 
 void tst_RichEditView::headersAndFootersOnPages()
