@@ -23,7 +23,7 @@ elif command -v soffice >/dev/null; then
 fi
 command -v abiword >/dev/null && programs+=(abiword)
 
-start_program() { # program; prints the window title to look for
+start_program() { # program; its process goes to $pid
     case "$1" in
     scriblet) "$build/host/corrivo-demo" >/dev/null 2>&1 & ;;
     libreoffice) soffice "-env:UserInstallation=file://$work/lo-profile" --norestore --nologo \

@@ -1,5 +1,6 @@
 # Sourced by the end-to-end scripts that drive the real window under Xvfb with xdotool:
-# start_xvfb (from scripts/start-xvfb.sh) and the steps every script takes with real keys.
+# start_xvfb and start_xvfb_session (from scripts/start-xvfb.sh) and the steps every script
+# takes with real keys.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/start-xvfb.sh"
 
 # Seconds to let the window settle after keys; a script may set it higher.

@@ -53,6 +53,7 @@ void paintDesk(QPainter &painter, const QRegion &area, const QList<QRectF> &shee
         painter.fillRect(QRectF(shadow.left(), sheet.bottom(), sheet.width(), 2), shadowColor);
     }
 }
+
 // How far a paragraph's border may lie outside its text, in layout pixels.
 constexpr double borderReach = 16.0;
 
