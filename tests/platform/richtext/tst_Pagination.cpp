@@ -1,0 +1,498 @@
+#include "EditingLayout.h"
+#include "FootnoteArea.h"
+#include "LetterParagraphs.h"
+#include "PageGeometry.h"
+#include "RichDocument.h"
+#include "RichEdit.h"
+#include "RichFormat.h"
+#include "TestEnvironment.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSyntaxHighlighter>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextLayout>
+
+namespace {
+
+void compareWithPrintPagination(const RichEdit &edit)
+{
+    const PageLayout layout = edit.pageLayout();
+    std::unique_ptr<QTextDocument> print(edit.document()->clone());
+    PageGeometry::preparePrintLayout(*print, layout);
+    const double printPage = PageGeometry::paperSize(layout).height();
+    QCOMPARE(print->pageCount(), edit.pageCount());
+
+    auto *viewLayout = edit.document()->documentLayout();
+    QTextBlock viewBlock = edit.document()->firstBlock();
+    QTextBlock printBlock = print->firstBlock();
+    for (; viewBlock.isValid(); viewBlock = viewBlock.next(), printBlock = printBlock.next()) {
+        const double viewTop = viewLayout->blockBoundingRect(viewBlock).top();
+        const double printTop = print->documentLayout()->blockBoundingRect(printBlock).top();
+        QCOMPARE(viewBlock.layout()->lineCount(), printBlock.layout()->lineCount());
+        for (int i = 0; i < viewBlock.layout()->lineCount(); ++i) {
+            const int viewPage
+                    = PageGeometry::pageAt(layout, viewTop + viewBlock.layout()->lineAt(i).y());
+            const int printedPage
+                    = int((printTop + printBlock.layout()->lineAt(i).y()) / printPage);
+            QCOMPARE(viewPage, printedPage);
+        }
+    }
+}
+
+// Every line of the view where Qt's own layout puts it when it lays out a copy from scratch
+// with the view's page size and margins.
+void compareWithFreshLayout(const RichEdit &edit)
+{
+    std::unique_ptr<QTextDocument> fresh(edit.document()->clone());
+    fresh->documentLayout()->setPaintDevice(PageGeometry::layoutDevice());
+    fresh->setUseDesignMetrics(true);
+    fresh->setPageSize(edit.document()->pageSize());
+    QCOMPARE(fresh->rootFrame()->frameFormat(), edit.document()->rootFrame()->frameFormat());
+    QTextBlock viewBlock = edit.document()->firstBlock();
+    QTextBlock freshBlock = fresh->firstBlock();
+    for (; viewBlock.isValid(); viewBlock = viewBlock.next(), freshBlock = freshBlock.next()) {
+        QCOMPARE(edit.document()->documentLayout()->blockBoundingRect(viewBlock),
+                 fresh->documentLayout()->blockBoundingRect(freshBlock));
+        const QTextLayout *viewLayout = viewBlock.layout();
+        const QTextLayout *freshLayout = freshBlock.layout();
+        QCOMPARE(viewLayout->lineCount(), freshLayout->lineCount());
+        for (int i = 0; i < viewLayout->lineCount(); ++i) {
+            const QTextLine view = viewLayout->lineAt(i);
+            const QTextLine expected = freshLayout->lineAt(i);
+            QCOMPARE(view.textStart(), expected.textStart());
+            QCOMPARE(view.textLength(), expected.textLength());
+            QCOMPARE(view.position(), expected.position());
+            QCOMPARE(view.width(), expected.width());
+            QCOMPARE(view.height(), expected.height());
+        }
+    }
+    QCOMPARE(edit.document()->pageCount(), fresh->pageCount());
+}
+
+// Marks every "word" in red, as live spelling marks words: the marks come and go while typing.
+class WordMarker : public QSyntaxHighlighter
+{
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        QTextCharFormat mark;
+        mark.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        mark.setUnderlineColor(Qt::red);
+        for (qsizetype at = text.indexOf(u"word"); at >= 0; at = text.indexOf(u"word", at + 1))
+            setFormat(int(at), 4, mark);
+    }
+};
+
+// What the window shows (painted piecemeal as the text changed) against a fresh rendering.
+QImage shownOnScreen(QWidget *widget)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    const QPoint topLeft = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->screen()
+            ->grabWindow(widget->window()->winId(),
+                         topLeft.x(),
+                         topLeft.y(),
+                         widget->width(),
+                         widget->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class tst_Pagination : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void pageBreakStartsNewPage();
+    void paginationMatchesPrintLayout();
+    void openingLaysOutFirstPagesFirst();
+    void footnotesFoundOnTheirPages();
+    void typingKeepsQtLayout();
+    void editsNearTopCatchUpLater_data();
+    void editsNearTopCatchUpLater();
+    void typingRepaintsWhatChanged_data();
+    void typingRepaintsWhatChanged();
+    void pageLayoutChangeRepaginates();
+
+private:
+    TestEnvironment *m_env = nullptr;
+    RichEdit *m_edit = nullptr;
+};
+
+void tst_Pagination::init()
+{
+    m_env = new TestEnvironment;
+    m_edit = new RichEdit;
+    m_edit->resize(900, 700);
+    m_edit->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_edit));
+    m_edit->setFocus();
+}
+
+void tst_Pagination::cleanup()
+{
+    delete m_edit;
+    delete m_env;
+}
+
+void tst_Pagination::pageBreakStartsNewPage()
+{
+    m_edit->insertText(QStringLiteral("First page"));
+    QCOMPARE(m_edit->pageCount(), 1);
+    m_edit->insertText(QStringLiteral("\fSecond page"));
+    QCOMPARE(m_edit->pageCount(), 2);
+    QCOMPARE(m_edit->cursorPage(), 2);
+    QCOMPARE(m_edit->pageStartPosition(1), m_edit->document()->lastBlock().position());
+    // Return after the break does not break again.
+    QTest::keyClick(m_edit, Qt::Key_Return);
+    QTest::keyClicks(m_edit, QStringLiteral("more"));
+    QCOMPARE(m_edit->pageCount(), 2);
+    // Nor do lines inserted after a break, or into the paragraph that starts the page.
+    m_edit->insertText(QStringLiteral("\fThird\nmore\r\nagain"));
+    QCOMPARE(m_edit->pageCount(), 3);
+    m_edit->setTextCursor(QTextCursor(m_edit->document()->findBlock(m_edit->pageStartPosition(2))));
+    m_edit->insertText(QStringLiteral("x\ny"));
+    QCOMPARE(m_edit->pageCount(), 3);
+}
+
+void tst_Pagination::paginationMatchesPrintLayout()
+{
+    m_edit->insertText(paragraphs(150));
+    m_edit->insertText(QStringLiteral("\fAfter a break"));
+    m_edit->insertText(paragraphs(30));
+    QVERIFY(m_edit->pageCount() > 5);
+    compareWithPrintPagination(*m_edit);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Typing near the start moves lines across every later page boundary.
+    QTextCursor cursor(m_edit->document()->findBlockByNumber(2));
+    m_edit->setTextCursor(cursor);
+    QTest::keyClicks(m_edit, QStringLiteral("A few more words to push a line over the edge "));
+    QTest::keyClick(m_edit, Qt::Key_Return);
+    QTest::keyClicks(m_edit, QStringLiteral("and a new paragraph"));
+    compareWithPrintPagination(*m_edit);
+    if (QTest::currentTestFailed())
+        return;
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(m_edit, Qt::Key_Backspace);
+    compareWithPrintPagination(*m_edit);
+}
+
+// Opening a long letter lays out its first pages at once and the rest while the program waits
+// for input; the cursor is at the start, the view at the top and the letter unmodified.
+void tst_Pagination::openingLaysOutFirstPagesFirst()
+{
+    m_edit->insertText(paragraphs(600));
+    const QString file = m_env->home() + QStringLiteral("/long.rtf");
+    m_edit->saveToFile(file);
+    m_edit->moveCursor(QTextCursor::End); // the cursor and the view far down
+    QVERIFY(m_edit->verticalScrollBar()->value() > 0);
+    QSignalSpy lines(m_edit, &RichEdit::cursorLineChanged);
+
+    m_edit->loadFromFile(file);
+    auto *layout = qobject_cast<EditingLayout *>(m_edit->document()->documentLayout());
+    QVERIFY(layout);
+    QVERIFY2(layout->isPaginating(), "every page was laid out at once");
+    QCOMPARE(m_edit->document()->lastBlock().layout()->lineCount(), 0);
+    QCOMPARE(m_edit->textCursor().position(), 0);
+    QVERIFY(!m_edit->textCursor().hasSelection());
+    QCOMPARE(m_edit->verticalScrollBar()->value(), 0);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.last(), QVariantList({1, 1}));
+    QVERIFY(!m_edit->isModified());
+
+    QTRY_VERIFY(!layout->isPaginating());
+    QVERIFY(!m_edit->isModified());
+    QCOMPARE(m_edit->document()->blockCount(), 600);
+    compareWithFreshLayout(*m_edit);
+}
+
+// The notes drawn at the foot of a page are those whose marks lie on it: at a paragraph's start,
+// on the part of a paragraph carried over to the next page, and on the last page.
+void tst_Pagination::footnotesFoundOnTheirPages()
+{
+    const QString longParagraph = paragraphs(1).repeated(3);
+    m_edit->insertText(QStringList(80, longParagraph).join(QChar::ParagraphSeparator));
+    QTextDocument *document = m_edit->document();
+    QTextBlock split; // a paragraph whose lines lie on two pages
+    const PageLayout pages = m_edit->pageLayout();
+    for (QTextBlock block = document->findBlockByNumber(30); block.isValid() && !split.isValid();
+         block = block.next()) {
+        const double top = document->documentLayout()->blockBoundingRect(block).top();
+        const QTextLayout *lines = block.layout();
+        if (PageGeometry::pageAt(pages, top + lines->lineAt(0).y())
+            != PageGeometry::pageAt(pages, top + lines->lineAt(lines->lineCount() - 1).y()))
+            split = block;
+    }
+    QVERIFY(split.isValid());
+    const QList<int> marks{0,
+                           document->findBlockByNumber(20).position(),
+                           split.position() + split.length() - 3,
+                           document->lastBlock().position() + 5};
+    for (qsizetype i = marks.size() - 1; i >= 0; --i) {
+        QTextCursor at(document);
+        at.setPosition(marks.at(i));
+        QTextCharFormat mark;
+        mark.setProperty(RichFormat::FootnoteText, QStringLiteral("Note %1").arg(i + 1));
+        at.insertText(QString::number(i + 1), mark);
+    }
+
+    QMap<int, QStringList> expected; // page -> notes, from where the view shows each mark
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        QTextCursor at(document);
+        at.setPosition(marks.at(i) + int(i)); // before the mark: on its line
+        const int page = PageGeometry::pageAt(pages, m_edit->caretRect(at).center().y());
+        expected[page] << QStringLiteral("Note %1").arg(i + 1);
+    }
+    QVERIFY(expected.size() >= 3);
+    const double pageHeight = PageGeometry::viewPageSize(pages).height();
+    for (int page = 0; page < m_edit->pageCount(); ++page) {
+        QStringList found;
+        for (const FootnoteArea::Note &note :
+             FootnoteArea::notesOnPage(*document, pageHeight, page))
+            found << note.text;
+        QCOMPARE(found, expected.value(page));
+    }
+}
+
+// Typing lays out only the changed paragraph when nothing after it moves: after many edits in
+// paragraphs of every kind the layout is still the one Qt makes from scratch.
+void tst_Pagination::typingKeepsQtLayout()
+{
+    QTextCursor cursor = m_edit->textCursor();
+    QTextCharFormat large;
+    large.setFontPointSize(20);
+    QTextImageFormat picture;
+    for (int i = 0; i < 72; ++i) {
+        QTextBlockFormat format;
+        switch (i % 8) {
+        case 1:
+            format.setLeftMargin(40);
+            format.setTextIndent(-20);
+            format.setRightMargin(30);
+            break;
+        case 2:
+            format.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+            format.setTopMargin(12);
+            format.setBottomMargin(6);
+            break;
+        case 3:
+            format.setLineHeight(30, QTextBlockFormat::MinimumHeight);
+            break;
+        case 4:
+            format.setLineHeight(18, QTextBlockFormat::FixedHeight);
+            format.setAlignment(Qt::AlignJustify);
+            break;
+        case 5:
+            format.setAlignment(Qt::AlignHCenter);
+            format.setTabPositions({QTextOption::Tab(200, QTextOption::RightTab)});
+            break;
+        case 6:
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            break;
+        default:
+            break;
+        }
+        if (i > 0)
+            cursor.insertBlock(format, QTextCharFormat());
+        else
+            cursor.setBlockFormat(format);
+        cursor.insertText(paragraphs(1).repeated(1 + i % 3));
+        if (i % 5 == 0)
+            cursor.insertText(QStringLiteral(" big words"), large);
+        if (i % 7 == 0) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::green);
+            m_edit->richDocument()->insertPicture(cursor, image, 600, 450);
+        }
+        cursor.insertText(QStringLiteral("\tend"), QTextCharFormat());
+    }
+    QVERIFY2(m_edit->pageCount() > 9, qPrintable(QString::number(m_edit->pageCount())));
+    auto *layout = qobject_cast<EditingLayout *>(m_edit->document()->documentLayout());
+    QVERIFY(layout);
+    WordMarker marker(m_edit->document());
+    const int quickBefore = layout->quickChanges();
+
+    // Words typed and taken back in every paragraph, near the start and the end of each.
+    const int blocks = m_edit->document()->blockCount();
+    for (int n = 0; n < blocks; n += 1 + n % 3) {
+        const QTextBlock block = m_edit->document()->findBlockByNumber(n);
+        for (int offset : {3, block.length() / 2, block.length() - 2}) {
+            QTextCursor at(block);
+            at.setPosition(block.position() + qMax(0, offset));
+            m_edit->setTextCursor(at);
+            QTest::keyClicks(m_edit, QStringLiteral("word "));
+            QTest::keyClick(m_edit, Qt::Key_Backspace);
+            QTest::keyClick(m_edit, Qt::Key_Delete);
+        }
+        if (n % 9 == 4) // a new paragraph moves all that follows
+            QTest::keyClick(m_edit, Qt::Key_Return);
+        if (n % 5 == 2) { // the spacing around the paragraph changes, then more typing
+            QTextBlockFormat spaced;
+            spaced.setTopMargin(20 + n);
+            spaced.setBottomMargin(n);
+            m_edit->textCursor().mergeBlockFormat(spaced);
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            bold.setFontPointSize(14);
+            m_edit->mergeCurrentCharFormat(bold);
+            QTest::keyClicks(m_edit, QStringLiteral("more"));
+        }
+        // A point in a later paragraph finds that paragraph.
+        const QTextBlock later = m_edit->document()->findBlockByNumber(n + 2);
+        if (later.isValid() && later.length() > 1) {
+            const QRectF box = m_edit->document()->documentLayout()->blockBoundingRect(later);
+            const QTextLine line = later.layout()->lineAt(later.layout()->lineCount() - 1);
+            const QPointF inside(box.left() + line.x() + 2, box.top() + line.y() + 2);
+            const int hit = m_edit->document()->documentLayout()->hitTest(inside, Qt::FuzzyHit);
+            QCOMPARE(m_edit->document()->findBlock(hit).blockNumber(), later.blockNumber());
+        }
+        compareWithFreshLayout(*m_edit);
+        if (QTest::currentTestFailed()) {
+            qWarning("after editing paragraph %d", n);
+            return;
+        }
+    }
+    QVERIFY2(layout->quickChanges() - quickBefore > 200,
+             qPrintable(QString::number(layout->quickChanges() - quickBefore)));
+    compareWithPrintPagination(*m_edit);
+    QTest::qWait(100); // Qt's layout catches up when typing pauses
+    compareWithFreshLayout(*m_edit);
+}
+
+void tst_Pagination::editsNearTopCatchUpLater_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("Return") << QStringLiteral("return");
+    QTest::newRow("paste a paragraph") << QStringLiteral("paste");
+    QTest::newRow("delete a page") << QStringLiteral("delete");
+    QTest::newRow("line wraps") << QStringLiteral("wrap");
+}
+
+// An edit near the top of a long letter lays out the pages below it later, while the program
+// waits for input; once it has, every line is where a fresh layout puts it.
+void tst_Pagination::editsNearTopCatchUpLater()
+{
+    QFETCH(QString, edit);
+    m_edit->insertText(paragraphs(400));
+    const int pages = m_edit->pageCount();
+    QVERIFY2(pages > 12, qPrintable(QString::number(pages)));
+    auto *layout = qobject_cast<EditingLayout *>(m_edit->document()->documentLayout());
+    QVERIFY(layout);
+    QVERIFY(!layout->isPaginating());
+
+    QTextCursor cursor(m_edit->document()->findBlockByNumber(2));
+    cursor.movePosition(QTextCursor::EndOfWord);
+    m_edit->setTextCursor(cursor);
+    if (edit == u"return") {
+        QTest::keyClick(m_edit, Qt::Key_Return);
+    } else if (edit == u"paste") {
+        QApplication::clipboard()->setText(paragraphs(1) + QChar(u'\n'));
+        QTest::keyClick(m_edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (edit == u"delete") {
+        cursor.setPosition(m_edit->document()->findBlockByNumber(20).position(),
+                           QTextCursor::KeepAnchor);
+        m_edit->setTextCursor(cursor);
+        QTest::keyClick(m_edit, Qt::Key_Backspace);
+    } else {
+        // More than a line's worth: the paragraph grows by a line.
+        QTest::keyClicks(m_edit,
+                         QStringLiteral(" and a few words more, enough of them to fill a whole "
+                                        "line of the page and then some"));
+    }
+    QVERIFY2(layout->isPaginating(), "the pages below were laid out at once");
+    // A point far down finds its text before the pages above it have all been laid out.
+    const QPointF farDown(300, m_edit->document()->pageSize().height() * (pages - 3));
+    const int hitWhileLaidOut = layout->hitTest(farDown, Qt::FuzzyHit);
+    QVERIFY(layout->isPaginating());
+    QTRY_VERIFY(!layout->isPaginating());
+    QCOMPARE(hitWhileLaidOut, layout->hitTest(farDown, Qt::FuzzyHit));
+    QVERIFY(m_edit->document()->lastBlock().layout()->lineCount() > 0);
+    compareWithFreshLayout(*m_edit);
+    if (QTest::currentTestFailed())
+        return;
+    compareWithPrintPagination(*m_edit);
+}
+
+void tst_Pagination::typingRepaintsWhatChanged_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("100%") << 100;
+    QTest::newRow("75%") << 75;
+    QTest::newRow("150%") << 150;
+}
+
+// Keystrokes repaint only part of the view: what they leave on screen must be what a full
+// repaint shows (text, caret, page sheets, moved lines).
+void tst_Pagination::typingRepaintsWhatChanged()
+{
+    QFETCH(int, zoom);
+    QApplication::setCursorFlashTime(0); // a steady caret
+    m_edit->clearFocus();
+    m_edit->setFocus();
+    QTextBlockFormat bordered;
+    bordered.setProperty(RichFormat::BorderSides, RichFormat::BorderTop | RichFormat::BorderBottom);
+    bordered.setProperty(RichFormat::BorderSpacingTwips, 120);
+    m_edit->insertText(paragraphs(12));
+    QTextCursor(m_edit->document()->findBlockByNumber(1)).setBlockFormat(bordered);
+    m_edit->setZooming(zoom);
+    QTextCursor cursor(m_edit->document()->findBlockByNumber(1));
+    cursor.movePosition(QTextCursor::EndOfWord);
+    m_edit->setTextCursor(cursor);
+    m_edit->verticalScrollBar()->setValue(0);
+    QWidget *port = m_edit->viewport();
+    QCOMPARE(shownOnScreen(port), port->grab().toImage().convertToFormat(QImage::Format_RGB32));
+
+    const auto keys = {Qt::Key_X,
+                       Qt::Key_Y,
+                       Qt::Key_Return,
+                       Qt::Key_Z,
+                       Qt::Key_Backspace,
+                       Qt::Key_Backspace,
+                       Qt::Key_Left,
+                       Qt::Key_Down};
+    for (Qt::Key key : keys) {
+        QTest::keyClick(m_edit, key);
+        const QImage shown = shownOnScreen(port);
+        QCOMPARE(shown, port->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    }
+    // The typed word is there to see: the text changed.
+    QVERIFY(m_edit->document()->findBlockByNumber(1).text().contains(u"xy"));
+}
+void tst_Pagination::pageLayoutChangeRepaginates()
+{
+    m_edit->setPlainText(paragraphs(60)); // clearing first: margins come back after it
+    const int letterPages = m_edit->pageCount();
+    const int lines = m_edit->document()->firstBlock().layout()->lineCount();
+    PageLayout half = m_edit->pageLayout();
+    half.paperHeight /= 2;
+    half.leftMargin = half.rightMargin = 4500;
+    m_edit->setPageLayout(half);
+    QVERIFY(m_edit->pageCount() > letterPages * 2);
+    QVERIFY(m_edit->document()->firstBlock().layout()->lineCount() > lines);
+    const QRectF first = m_edit->document()->documentLayout()->blockBoundingRect(
+            m_edit->document()->firstBlock());
+    QCOMPARE(first.left(), RichFormat::twipsToPixels(4500));
+    m_edit->clear(); // back to the default page
+    QCOMPARE(m_edit->pageLayout(), PageLayout());
+    m_edit->setPlainText(paragraphs(60));
+    QCOMPARE(m_edit->pageCount(), letterPages);
+}
+
+QTEST_MAIN(tst_Pagination)
+#include "tst_Pagination.moc"
