@@ -124,6 +124,7 @@ void EditingLayout::layOutAll()
     m_freshBeyondFrontier = true;
     Reach reach;
     reach.stopY = QFixed::fromReal((pagesAfterChange + 1) * document()->pageSize().height());
+    reach.shown = true;
     qreal bottom = 0;
     if (run(document()->firstBlock(), reach, &bottom) == RunEnd::Unsupported) {
         useQtLayout(true);
@@ -151,6 +152,7 @@ void EditingLayout::layOutChange(int from, int length)
     reach.lastChangedBlock = last.isValid() ? last.blockNumber() : first.blockNumber();
     reach.throughBlock = first.blockNumber();
     reach.stopPagesAfter = pagesAfterChange;
+    reach.shown = true;
     reach.stopY = QFixed::fromReal(top + (pagesAfterChange + 1) * doc->pageSize().height());
     qreal bottom = top;
     const RunEnd end = run(start, reach, &bottom);
@@ -228,6 +230,7 @@ void EditingLayout::layOutTo(qreal y)
         return;
     Reach reach;
     reach.stopY = QFixed::fromReal(qMin(y, qreal(INT_MAX)));
+    reach.shown = true;
     if (run(frontierBlock(), reach, nullptr) == RunEnd::Unsupported)
         useQtLayout(true);
     reportSize();
@@ -472,6 +475,7 @@ EditingLayout::RunEnd EditingLayout::run(QTextBlock block, const Reach &given, q
             return RunEnd::Stopped;
         }
         if (block.layout()->lineCount() == 0) {
+            block.layout()->setCacheEnabled(reach.shown);
             breakLines(block, flow, frame);
         } else {
             const Flow before = flow;

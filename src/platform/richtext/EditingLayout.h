@@ -71,6 +71,7 @@ private:
         int stopPagesAfter = -1;   // or this many pages below the last changed paragraph
         const QElapsedTimer *clock = nullptr;
         qint64 budgetNs = 0;
+        bool shown = false; // the paragraphs are drawn next: their shaped text is kept
     };
     enum class RunEnd { Done, Converged, Stopped, Unsupported };
 

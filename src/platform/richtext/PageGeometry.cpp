@@ -166,40 +166,73 @@ PageGeometry::headerFooterKind(const RichDocument &document, const QString &part
     return QString();
 }
 
+namespace {
+
+const QStringList headerAndFooter{QStringLiteral("header"), QStringLiteral("footer")};
+
+// The page's header or footer ("header" / "footer"), laid out at the width between the page
+// margins; null when the page has none.
+RichDocument *preparedPart(const RichDocument &document, const QString &part, int pageIndex)
+{
+    const QString kind = PageGeometry::headerFooterKind(document, part, pageIndex);
+    if (kind.isEmpty())
+        return nullptr;
+    const PageLayout &layout = document.pageLayout();
+    const double width
+            = RichFormat::twipsToPixels(layout.paperWidth - layout.leftMargin - layout.rightMargin);
+    RichDocument *text = document.headerFooter(kind);
+    if (text->documentLayout()->paintDevice() != PageGeometry::layoutDevice()) {
+        text->documentLayout()->setPaintDevice(PageGeometry::layoutDevice());
+        text->setUseDesignMetrics(true);
+        text->setDocumentMargin(0);
+    }
+    if (!qFuzzyCompare(text->textWidth(), width))
+        text->setTextWidth(width);
+    return text;
+}
+
+// Where on the paper a header or footer is drawn.
+QRectF partRect(const RichDocument &document, const QString &part, const RichDocument &text)
+{
+    const PageLayout &layout = document.pageLayout();
+    const double height = text.documentLayout()->documentSize().height();
+    const double top
+            = part == u"header"
+                      ? RichFormat::twipsToPixels(layout.headerDistance)
+                      : RichFormat::twipsToPixels(layout.paperHeight - layout.footerDistance)
+                                - height;
+    return {RichFormat::twipsToPixels(layout.leftMargin), top, text.textWidth(), height};
+}
+
+} // namespace
+
 void PageGeometry::drawHeaderFooter(QPainter &painter,
                                     const RichDocument &document,
                                     int pageIndex,
                                     int pageCount)
 {
-    const PageLayout &layout = document.pageLayout();
-    const double width
-            = RichFormat::twipsToPixels(layout.paperWidth - layout.leftMargin - layout.rightMargin);
-    for (const QString &part : {QStringLiteral("header"), QStringLiteral("footer")}) {
-        const QString kind = headerFooterKind(document, part, pageIndex);
-        if (kind.isEmpty())
+    for (const QString &part : headerAndFooter) {
+        RichDocument *text = preparedPart(document, part, pageIndex);
+        if (!text)
             continue;
-        RichDocument *text = document.headerFooter(kind);
         PageFields::update(*text, pageIndex + 1, pageCount);
-        if (text->documentLayout()->paintDevice() != layoutDevice()) {
-            text->documentLayout()->setPaintDevice(layoutDevice());
-            text->setUseDesignMetrics(true);
-            text->setDocumentMargin(0);
-        }
-        if (!qFuzzyCompare(text->textWidth(), width))
-            text->setTextWidth(width);
-        const double height = text->documentLayout()->documentSize().height();
-        const double top
-                = part == u"header"
-                          ? RichFormat::twipsToPixels(layout.headerDistance)
-                          : RichFormat::twipsToPixels(layout.paperHeight - layout.footerDistance)
-                                    - height;
+        const QRectF rect = partRect(document, part, *text);
         painter.save();
-        painter.translate(RichFormat::twipsToPixels(layout.leftMargin), top);
+        painter.translate(rect.topLeft());
         QAbstractTextDocumentLayout::PaintContext context;
         context.palette.setColor(QPalette::Text, Qt::black);
-        context.clip = QRectF(0, 0, width, height);
+        context.clip = QRectF(QPointF(0, 0), rect.size());
         text->documentLayout()->draw(&painter, context);
         TabLeaderPainter::draw(painter, *text, context.clip);
         painter.restore();
     }
+}
+
+QList<QRectF> PageGeometry::headerFooterRects(const RichDocument &document, int pageIndex)
+{
+    QList<QRectF> rects;
+    for (const QString &part : headerAndFooter)
+        if (const RichDocument *text = preparedPart(document, part, pageIndex))
+            rects.append(partRect(document, part, *text));
+    return rects;
 }

@@ -2,6 +2,7 @@
 
 #include "PageLayout.h"
 
+#include <QList>
 #include <QRectF>
 #include <QSizeF>
 
@@ -50,6 +51,9 @@ void drawHeaderFooter(QPainter &painter,
                       const RichDocument &document,
                       int pageIndex,
                       int pageCount);
+
+// Where the page's header and footer are drawn, in paper coordinates.
+QList<QRectF> headerFooterRects(const RichDocument &document, int pageIndex);
 
 // A paint device of 96 dots per inch for text layout: layout does not depend on the screen.
 QPaintDevice *layoutDevice();

@@ -165,6 +165,8 @@ private:
     void ensurePageFrame();
     void adjustScrollBars();
     void repaintDocumentRect(const QRectF &rect);
+    void repaintWithin(const QRectF &rect);
+    void repaintHeadersAndFooters();
     void ensureDocumentRectVisible(const QRectF &rect);
     void reportCursorPosition();
     void moveCursorByPage(int direction, bool select);

@@ -132,8 +132,15 @@ void RichEdit::setUpView()
             &QAbstractTextDocumentLayout::documentSizeChanged,
             this,
             [this](const QSizeF &size) {
+                const PageLayout layout = pageLayout();
+                const auto lastPage = [&layout](const QSizeF &shown) {
+                    return shown.isValid() ? PageGeometry::pageAt(layout, shown.height() - 1) : -1;
+                };
+                const bool pagesChanged = lastPage(m_view->documentSize) != lastPage(size);
                 m_view->documentSize = size;
                 adjustScrollBars();
+                if (pagesChanged)
+                    repaintHeadersAndFooters();
             });
     connect(m_document, &RichDocument::pageLayoutChanged, this, [this] { applyPageGeometry(); });
     // The page margins put back on the root frame are the view's, no change of the text; while
@@ -309,10 +316,23 @@ void RichEdit::adjustScrollBars()
     emit viewChanged();
 }
 
-// The text control asks for its caret and selection rectangles in layout coordinates.
+// The text control asks for its caret and selection rectangles in layout coordinates; what
+// changes there is inside them.
 void RichEdit::repaintControlRect(const QRectF &rect)
 {
-    repaintDocumentRect(rect);
+    if (rect.isValid())
+        repaintWithin(rect);
+    else
+        viewport()->update();
+}
+
+void RichEdit::repaintWithin(const QRectF &rect)
+{
+    const QRectF shown(documentToViewport(rect.topLeft()), rect.size() * scale(m_view->zoom));
+    const QRectF port(viewport()->rect());
+    const QRectF dirty = shown.adjusted(-2, -2, 2, 2) & port.adjusted(-1, -1, 1, 1);
+    if (!dirty.isEmpty())
+        viewport()->update(dirty.toAlignedRect());
 }
 
 // Repaints whole rows of the view: paragraph borders reach beyond the text they surround, and
@@ -331,6 +351,22 @@ void RichEdit::repaintDocumentRect(const QRectF &rect)
     const double to = qMin(viewport()->height() + 1.0, std::ceil(bottom));
     if (to > from)
         viewport()->update(0, int(from), viewport()->width(), int(to - from));
+}
+
+// Headers and footers may show the page count.
+void RichEdit::repaintHeadersAndFooters()
+{
+    if (m_view->wrapToWindow)
+        return;
+    const PageLayout layout = pageLayout();
+    const QPointF top = viewportToDocument(QPointF(0, 0));
+    const QPointF bottom = viewportToDocument(QPointF(0, viewport()->height()));
+    const int last = PageGeometry::pageAt(layout, bottom.y());
+    for (int page = PageGeometry::pageAt(layout, top.y()); page <= last; ++page) {
+        const QPointF paper = PageGeometry::sheetRect(layout, page).topLeft();
+        for (const QRectF &part : PageGeometry::headerFooterRects(*m_document, page))
+            repaintWithin(part.translated(paper));
+    }
 }
 
 void RichEdit::ensureDocumentRectVisible(const QRectF &rect)
@@ -658,7 +694,7 @@ void RichEdit::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == m_view->caretTimer.timerId()) {
         m_view->caretOn = !m_view->caretOn;
-        repaintDocumentRect(caretRect(textCursor()).adjusted(-2, 0, 2, 0));
+        repaintWithin(caretRect(textCursor())); // the caret's few pixels, not its rows
         return;
     }
     QTextEdit::timerEvent(event);
@@ -691,9 +727,11 @@ void RichEdit::resizeEvent(QResizeEvent *event)
     adjustScrollBars();
 }
 
-void RichEdit::scrollContentsBy(int, int)
+// Scrolling moves the view by whole pixels, and everything in it is anchored to the text: what
+// stays in view is moved, only what comes into it is painted.
+void RichEdit::scrollContentsBy(int dx, int dy)
 {
-    viewport()->update();
+    viewport()->scroll(dx, dy);
     emit viewChanged();
 }
 

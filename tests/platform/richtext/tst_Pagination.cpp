@@ -10,6 +10,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QImage>
 #include <QScreen>
 #include <QScrollBar>
@@ -109,6 +110,26 @@ QImage shownOnScreen(QWidget *widget)
             .convertToFormat(QImage::Format_RGB32);
 }
 
+// The area of the view repainted while it watches.
+class PaintedArea : public QObject
+{
+public:
+    explicit PaintedArea(QWidget *port) { port->installEventFilter(this); }
+    qint64 take() { return std::exchange(m_area, 0); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            for (const QRect &rect : static_cast<QPaintEvent *>(event)->region())
+                m_area += qint64(rect.width()) * rect.height();
+        return false;
+    }
+
+private:
+    qint64 m_area = 0;
+};
+
 } // namespace
 
 class tst_Pagination : public QObject
@@ -126,6 +147,9 @@ private slots:
     void editsNearTopCatchUpLater();
     void typingRepaintsWhatChanged_data();
     void typingRepaintsWhatChanged();
+    void scrollingAndBlinkingRepaintWhatChanged_data();
+    void scrollingAndBlinkingRepaintWhatChanged();
+    void footersFollowThePageCount();
     void pageLayoutChangeRepaginates();
 
 private:
@@ -474,6 +498,114 @@ void tst_Pagination::typingRepaintsWhatChanged()
     // The typed word is there to see: the text changed.
     QVERIFY(m_edit->document()->findBlockByNumber(1).text().contains(u"xy"));
 }
+void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("100%") << 100;
+    QTest::newRow("75%") << 75;
+    QTest::newRow("33%") << 33;
+}
+
+// Scrolling moves what stays in view and paints what comes into it; a blink paints the caret.
+// What the window then shows must be what a full repaint shows.
+void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged()
+{
+    QFETCH(int, zoom);
+    QApplication::setCursorFlashTime(0);
+    m_edit->insertText(paragraphs(120));
+    m_edit->setZooming(zoom);
+    m_edit->setTextCursor(QTextCursor(m_edit->document()->findBlockByNumber(3)));
+    QScrollBar *bar = m_edit->verticalScrollBar();
+    bar->setValue(0);
+    QWidget *port = m_edit->viewport();
+    const auto fresh = [port] {
+        return port->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QCOMPARE(shownOnScreen(port), fresh());
+    PaintedArea painted(port);
+    const qint64 whole = qint64(port->width()) * port->height();
+
+    const QList<std::pair<const char *, std::function<void()>>> steps{
+            {"a wheel step down",
+             [bar] {
+                 bar->setValue(bar->value() + 20);
+             }},
+            {"another one",
+             [bar] {
+                 bar->setValue(bar->value() + 20);
+             }},
+            {"an odd step up",
+             [bar] {
+                 bar->setValue(bar->value() - 7);
+             }},
+            {"Page Down",
+             [this] {
+                 QTest::keyClick(m_edit, Qt::Key_PageDown);
+             }},
+            {"Page Down again",
+             [this] {
+                 QTest::keyClick(m_edit, Qt::Key_PageDown);
+             }},
+            {"Page Up",
+             [this] {
+                 QTest::keyClick(m_edit, Qt::Key_PageUp);
+             }},
+    };
+    for (const auto &[what, step] : steps) {
+        step();
+        const QImage shown = shownOnScreen(port);
+        const qint64 area = painted.take();
+        QVERIFY2(shown == fresh(), what);
+        painted.take(); // the fresh rendering's own paint
+        QVERIFY2(area > 0, what);
+        if (std::string_view(what).find("step") != std::string_view::npos)
+            QVERIFY2(area < whole / 5, what);
+        else
+            QVERIFY2(area < whole, what); // the part still in view was moved
+    }
+
+    // The caret blinks where the cursor is now.
+    QApplication::setCursorFlashTime(100);
+    m_edit->clearFocus();
+    m_edit->setFocus();
+    shownOnScreen(port);
+    painted.take();
+    QTest::qWait(180); // a blink or more
+    const QImage shown = shownOnScreen(port);
+    const qint64 blinks = painted.take();
+    QCOMPARE(shown, fresh());
+    QVERIFY(blinks > 0);
+    QVERIFY2(blinks < whole / 50, "a blink repainted more than the caret");
+}
+
+// The page count a footer shows follows the pages as opening lays them out.
+void tst_Pagination::footersFollowThePageCount()
+{
+    // Full pages first, then pages of empty lines: the count first estimated is far too low.
+    QString body = QStringLiteral(R"({\rtf1\ansi{\fonttbl{\f0 Arial;}})"
+                                  R"({\footer\pard\qc Page {\field{\*\fldinst PAGE}{\fldrslt 1}})"
+                                  R"( of {\field{\*\fldinst NUMPAGES}{\fldrslt 1}}\par})");
+    for (int i = 0; i < 60; ++i)
+        body += QStringLiteral("\\pard ") + paragraphs(1) + QStringLiteral("\\par\n");
+    body += QStringLiteral("\\pard\\par\n").repeated(2000) + u'}';
+    const QString file = m_env->home() + QStringLiteral("/footers.rtf");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(body.toLatin1());
+    out.close();
+
+    m_edit->setZooming(33);
+    m_edit->loadFromFile(file);
+    auto *layout = qobject_cast<EditingLayout *>(m_edit->document()->documentLayout());
+    QVERIFY(layout && layout->isPaginating());
+    QWidget *port = m_edit->viewport();
+    shownOnScreen(port);
+    const int firstRange = m_edit->verticalScrollBar()->maximum();
+    QTRY_VERIFY(!layout->isPaginating());
+    QVERIFY2(m_edit->verticalScrollBar()->maximum() > firstRange, "the first estimate was right");
+    QCOMPARE(shownOnScreen(port), port->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
+
 void tst_Pagination::pageLayoutChangeRepaginates()
 {
     m_edit->setPlainText(paragraphs(60)); // clearing first: margins come back after it
