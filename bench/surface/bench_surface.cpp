@@ -220,7 +220,8 @@ void printRow(const char *what, const char *part, const Figures &f)
                 f.worst);
 }
 
-// Keys at a pace: the key and its paint, then the event loop until the next key is due.
+// Keys at a pace: the key and its paint, then the event loop until the next key is due, so that
+// all the work a key leaves behind is counted before the next one.
 void measureEdit(RichEdit &edit,
                  WatchedApplication &watch,
                  const Edit &what,
@@ -229,10 +230,12 @@ void measureEdit(RichEdit &edit,
 {
     const int keys = options.keys;
     QList<double> own, deferred, total, blocked, cpu;
+    runLoopFor(pace); // settles before the first key
     for (int i = 0; i < keys; ++i) {
-        if (what.prepare)
+        if (what.prepare) {
             what.prepare(edit);
-        runLoopFor(pace); // the pause before the key, as a typist leaves
+            QCoreApplication::processEvents(); // what moving there repaints is not the key's
+        }
         const double cpuBefore = processCpuMs();
         QElapsedTimer timer;
         timer.start();

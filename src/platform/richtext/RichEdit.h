@@ -134,6 +134,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -167,6 +168,7 @@ private:
     void repaintDocumentRect(const QRectF &rect);
     void repaintWithin(const QRectF &rect);
     void repaintHeadersAndFooters();
+    void showCaretSteady();
     void ensureDocumentRectVisible(const QRectF &rect);
     void reportCursorPosition();
     void moveCursorByPage(int direction, bool select);

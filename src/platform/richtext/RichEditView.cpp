@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextFrame>
@@ -123,6 +124,7 @@ void RichEdit::setUpView()
         disconnect(control, SIGNAL(visibilityRequest(QRectF)), nullptr, nullptr);
         disconnect(control, SIGNAL(documentSizeChanged(QSizeF)), nullptr, nullptr);
         connect(control, SIGNAL(updateRequest(QRectF)), this, SLOT(repaintControlRect(QRectF)));
+        control->installEventFilter(this);
     }
     connect(m_document->documentLayout(),
             &QAbstractTextDocumentLayout::update,
@@ -159,7 +161,7 @@ void RichEdit::setUpView()
     });
     // The view follows the cursor wherever it is moved: keys, Goto, Find, insertions.
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
-        m_view->caretOn = true;
+        showCaretSteady();
         reportCursorPosition();
         ensureDocumentRectVisible(caretRect(textCursor()));
     });
@@ -320,6 +322,8 @@ void RichEdit::adjustScrollBars()
 // changes there is inside them.
 void RichEdit::repaintControlRect(const QRectF &rect)
 {
+    if (m_view->controlTimerRunning)
+        return; // its caret blinks, not ours: nothing shown changes
     if (rect.isValid())
         repaintWithin(rect);
     else
@@ -700,14 +704,30 @@ void RichEdit::timerEvent(QTimerEvent *event)
     QTextEdit::timerEvent(event);
 }
 
+bool RichEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Timer || watched != textControl(this))
+        return QTextEdit::eventFilter(watched, event);
+    const QScopedValueRollback running(m_view->controlTimerRunning, true);
+    watched->event(event);
+    return true;
+}
+
 void RichEdit::focusInEvent(QFocusEvent *event)
 {
     QTextEdit::focusInEvent(event);
+    showCaretSteady();
+    viewport()->update();
+}
+
+// The caret shows, and blinks again only once the cursor has rested for a while: keys in quick
+// succession repaint no blinks, as the text control's own caret does not blink either.
+void RichEdit::showCaretSteady()
+{
     m_view->caretOn = true;
     const int flash = QApplication::cursorFlashTime();
-    if (flash > 0)
+    if (flash > 0 && hasFocus())
         m_view->caretTimer.start(flash / 2, this);
-    viewport()->update();
 }
 
 void RichEdit::focusOutEvent(QFocusEvent *event)

@@ -18,6 +18,7 @@ struct RichEdit::View
     EditOptions options = wpMoveCPOnPageUpDown;
     bool caretOn = true;
     QBasicTimer caretTimer;
+    bool controlTimerRunning = false; // the text control blinks a caret of its own
     UndoKindTracker *undo = nullptr;
     int lastPage = -1;
     int lastLine = -1;

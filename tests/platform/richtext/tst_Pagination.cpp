@@ -130,6 +130,23 @@ private:
     qint64 m_area = 0;
 };
 
+// Paints of the view no wider than the caret.
+class CaretPaints : public QObject
+{
+public:
+    explicit CaretPaints(QWidget *port) { port->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint
+            && static_cast<QPaintEvent *>(event)->region().boundingRect().width() < 20)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 class tst_Pagination : public QObject
@@ -149,6 +166,7 @@ private slots:
     void typingRepaintsWhatChanged();
     void scrollingAndBlinkingRepaintWhatChanged_data();
     void scrollingAndBlinkingRepaintWhatChanged();
+    void caretStaysWhileTyping();
     void footersFollowThePageCount();
     void pageLayoutChangeRepaginates();
 
@@ -576,6 +594,25 @@ void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged()
     QCOMPARE(shown, fresh());
     QVERIFY(blinks > 0);
     QVERIFY2(blinks < whole / 50, "a blink repainted more than the caret");
+}
+
+// Keys in quick succession leave the caret shown: no blink is painted between them.
+void tst_Pagination::caretStaysWhileTyping()
+{
+    QApplication::setCursorFlashTime(400);
+    m_edit->insertText(paragraphs(3));
+    m_edit->clearFocus();
+    m_edit->setFocus();
+    QWidget *port = m_edit->viewport();
+    shownOnScreen(port);
+    CaretPaints blinks(port);
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(m_edit, Qt::Key_X);
+        QTest::qWait(50);
+    }
+    QCOMPARE(blinks.count, 0);
+    QTest::qWait(500);
+    QVERIFY(blinks.count > 0); // resting, it blinks
 }
 
 // The page count a footer shows follows the pages as opening lays them out.
