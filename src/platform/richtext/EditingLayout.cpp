@@ -228,6 +228,10 @@ void EditingLayout::layOutTo(qreal y)
 {
     if (!isPaginating())
         return;
+    // Laid out that far already: moving the frontier on would only change the estimated
+    // height, and the page count and scroll range with it, on every paint.
+    if (flowBefore(frontierBlock(), frameMeasures()).y.toReal() > y)
+        return;
     Reach reach;
     reach.stopY = QFixed::fromReal(qMin(y, qreal(INT_MAX)));
     reach.shown = true;

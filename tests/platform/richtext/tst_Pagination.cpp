@@ -162,6 +162,7 @@ private slots:
     void typingKeepsQtLayout();
     void editsNearTopCatchUpLater_data();
     void editsNearTopCatchUpLater();
+    void paintingLeavesThePagesBelowWaiting();
     void typingRepaintsWhatChanged_data();
     void typingRepaintsWhatChanged();
     void scrollingAndBlinkingRepaintWhatChanged_data();
@@ -469,6 +470,34 @@ void tst_Pagination::editsNearTopCatchUpLater()
     if (QTest::currentTestFailed())
         return;
     compareWithPrintPagination(*m_edit);
+}
+
+// Pasting near the top while the pages below wait to be laid out again: painting the top of the
+// letter leaves the rest waiting, and the height estimated for it (the scroll range and the
+// page count) as it was.
+void tst_Pagination::paintingLeavesThePagesBelowWaiting()
+{
+    // Paragraphs of one line and of several: pages end at different places in them.
+    QStringList letter;
+    for (int i = 0; i < 400; ++i)
+        letter << (i % 3 == 0 ? paragraphs(1).repeated(i % 5 + 1) : QStringLiteral("Short"));
+    m_edit->insertText(letter.join(QChar::ParagraphSeparator));
+    m_edit->setZooming(75);
+    QTextCursor cursor(m_edit->document()->findBlockByNumber(2));
+    cursor.movePosition(QTextCursor::EndOfWord);
+    m_edit->setTextCursor(cursor);
+    QApplication::clipboard()->setText(paragraphs(1) + QChar(u'\n'));
+    QWidget *port = m_edit->viewport();
+    auto *layout = m_edit->document()->documentLayout();
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(m_edit, Qt::Key_V, Qt::ControlModifier);
+        shownOnScreen(port);
+        QSignalSpy resized(layout, &QAbstractTextDocumentLayout::documentSizeChanged);
+        for (int paint = 0; paint < 3; ++paint)
+            port->repaint();
+        QCOMPARE(resized.count(), 0);
+    }
+    QVERIFY(qobject_cast<EditingLayout *>(layout)->isPaginating());
 }
 
 void tst_Pagination::typingRepaintsWhatChanged_data()
