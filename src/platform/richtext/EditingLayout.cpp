@@ -120,6 +120,8 @@ void EditingLayout::layOutAll()
     for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next())
         block.clearLayout();
     m_frontier = 0;
+    m_estimateY = 0;
+    m_estimateFrontier = 0;
     m_frontierShift = 0;
     m_freshBeyondFrontier = true;
     Reach reach;
@@ -235,6 +237,7 @@ void EditingLayout::layOutTo(qreal y)
     Reach reach;
     reach.stopY = QFixed::fromReal(qMin(y, qreal(INT_MAX)));
     reach.shown = true;
+    reach.refinesEstimate = false;
     if (run(frontierBlock(), reach, nullptr) == RunEnd::Unsupported)
         useQtLayout(true);
     reportSize();
@@ -246,6 +249,7 @@ void EditingLayout::layOutThrough(const QTextBlock &block)
         return;
     Reach reach;
     reach.throughBlock = block.blockNumber();
+    reach.refinesEstimate = false;
     reach.stopY = -QFixed::fromReal(qreal(INT_MAX) / 2);
     if (run(frontierBlock(), reach, nullptr) == RunEnd::Unsupported)
         useQtLayout(true);
@@ -268,8 +272,8 @@ qreal EditingLayout::documentHeightEstimate() const
     if (!m_freshBeyondFrontier)
         return (m_height + m_frontierShift).toReal();
     // Laid out for the first time: the rest is as tall, a character, as what came before.
-    const int position = qMax(1, m_frontier);
-    return m_frontierY.toReal() * document()->characterCount() / position;
+    const int position = qMax(1, m_estimateFrontier);
+    return m_estimateY.toReal() * document()->characterCount() / position;
 }
 
 QTextBlock EditingLayout::frontierBlock() const
@@ -474,8 +478,11 @@ EditingLayout::RunEnd EditingLayout::run(QTextBlock block, const Reach &given, q
             if (number <= reach.lastChangedBlock)
                 m_freshBeyondFrontier = true; // changed paragraphs left without lines
             m_frontier = block.position();
-            m_frontierY = flow.y;
-            m_frontierShift = flow.y - QFixed::fromReal(block.layout()->position().y());
+            if (reach.refinesEstimate) {
+                m_estimateY = flow.y;
+                m_estimateFrontier = m_frontier;
+                m_frontierShift = flow.y - QFixed::fromReal(block.layout()->position().y());
+            }
             return RunEnd::Stopped;
         }
         if (block.layout()->lineCount() == 0) {

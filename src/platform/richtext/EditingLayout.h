@@ -72,6 +72,9 @@ private:
         const QElapsedTimer *clock = nullptr;
         qint64 budgetNs = 0;
         bool shown = false; // the paragraphs are drawn next: their shaped text is kept
+        // A stop refines the estimated height; a look a paragraph further (paints, hit
+        // tests) leaves it, or the scroll range would follow every paint.
+        bool refinesEstimate = true;
     };
     enum class RunEnd { Done, Converged, Stopped, Unsupported };
 
@@ -106,7 +109,10 @@ private:
     // Where the first paragraph starts that was not laid out since the paragraphs above it
     // changed, and where the flow then stood above it; -1 when the whole document is laid out.
     int m_frontier = -1;
-    QFixed m_frontierY;
+    // What the height of the text below the frontier is estimated from: where the flow stood
+    // at a frontier (and that frontier), and how far the paragraph there had moved.
+    QFixed m_estimateY;
+    int m_estimateFrontier = 0;
     QFixed m_frontierShift;
     bool m_freshBeyondFrontier = false; // paragraphs below it have no lines yet
     int m_convergedAt = -1;

@@ -473,8 +473,8 @@ void tst_Pagination::editsNearTopCatchUpLater()
 }
 
 // Pasting near the top while the pages below wait to be laid out again: painting the top of the
-// letter leaves the rest waiting, and the height estimated for it (the scroll range and the
-// page count) as it was.
+// letter, or looking a little further down, leaves the height estimated for the rest (the
+// scroll range and the page count) as it was.
 void tst_Pagination::paintingLeavesThePagesBelowWaiting()
 {
     // Paragraphs of one line and of several: pages end at different places in them.
@@ -495,6 +495,12 @@ void tst_Pagination::paintingLeavesThePagesBelowWaiting()
         QSignalSpy resized(layout, &QAbstractTextDocumentLayout::documentSizeChanged);
         for (int paint = 0; paint < 3; ++paint)
             port->repaint();
+        // Nor does a look at the paragraphs a page or two further down, as a search of the
+        // footnotes of the pages shown takes.
+        const double below = m_edit->document()->pageSize().height() * (2.5 + i % 2);
+        const QTextBlock far
+                = m_edit->document()->findBlock(layout->hitTest(QPointF(0, below), Qt::FuzzyHit));
+        layout->blockBoundingRect(far.next());
         QCOMPARE(resized.count(), 0);
     }
     QVERIFY(qobject_cast<EditingLayout *>(layout)->isPaginating());
