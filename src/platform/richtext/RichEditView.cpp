@@ -748,10 +748,11 @@ void RichEdit::resizeEvent(QResizeEvent *event)
 }
 
 // Scrolling moves the view by whole pixels, and everything in it is anchored to the text: what
-// stays in view is moved, only what comes into it is painted.
+// stays in view is moved, only what comes into it is painted. Widgets laid over the view
+// (spelling marks) stay where they are.
 void RichEdit::scrollContentsBy(int dx, int dy)
 {
-    viewport()->scroll(dx, dy);
+    viewport()->scroll(dx, dy, viewport()->rect());
     emit viewChanged();
 }
 
