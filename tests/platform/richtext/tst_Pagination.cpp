@@ -110,6 +110,12 @@ QImage shownOnScreen(QWidget *widget)
             .convertToFormat(QImage::Format_RGB32);
 }
 
+// The widget rendered afresh, whole.
+QImage freshRendering(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 // The area of the view repainted while it watches.
 class PaintedArea : public QObject
 {
@@ -533,7 +539,7 @@ void tst_Pagination::typingRepaintsWhatChanged()
     m_edit->setTextCursor(cursor);
     m_edit->verticalScrollBar()->setValue(0);
     QWidget *port = m_edit->viewport();
-    QCOMPARE(shownOnScreen(port), port->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(shownOnScreen(port), freshRendering(port));
 
     const auto keys = {Qt::Key_X,
                        Qt::Key_Y,
@@ -546,11 +552,12 @@ void tst_Pagination::typingRepaintsWhatChanged()
     for (Qt::Key key : keys) {
         QTest::keyClick(m_edit, key);
         const QImage shown = shownOnScreen(port);
-        QCOMPARE(shown, port->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(shown, freshRendering(port));
     }
     // The typed word is there to see: the text changed.
     QVERIFY(m_edit->document()->findBlockByNumber(1).text().contains(u"xy"));
 }
+
 void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged_data()
 {
     QTest::addColumn<int>("zoom");
@@ -571,10 +578,7 @@ void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged()
     QScrollBar *bar = m_edit->verticalScrollBar();
     bar->setValue(0);
     QWidget *port = m_edit->viewport();
-    const auto fresh = [port] {
-        return port->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    QCOMPARE(shownOnScreen(port), fresh());
+    QCOMPARE(shownOnScreen(port), freshRendering(port));
     PaintedArea painted(port);
     const qint64 whole = qint64(port->width()) * port->height();
 
@@ -608,7 +612,7 @@ void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged()
         step();
         const QImage shown = shownOnScreen(port);
         const qint64 area = painted.take();
-        QVERIFY2(shown == fresh(), what);
+        QVERIFY2(shown == freshRendering(port), what);
         painted.take(); // the fresh rendering's own paint
         QVERIFY2(area > 0, what);
         if (std::string_view(what).find("step") != std::string_view::npos)
@@ -626,7 +630,7 @@ void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged()
     QTest::qWait(180); // a blink or more
     const QImage shown = shownOnScreen(port);
     const qint64 blinks = painted.take();
-    QCOMPARE(shown, fresh());
+    QCOMPARE(shown, freshRendering(port));
     QVERIFY(blinks > 0);
     QVERIFY2(blinks < whole / 50, "a blink repainted more than the caret");
 }
@@ -675,7 +679,7 @@ void tst_Pagination::footersFollowThePageCount()
     const int firstRange = m_edit->verticalScrollBar()->maximum();
     QTRY_VERIFY(!layout->isPaginating());
     QVERIFY2(m_edit->verticalScrollBar()->maximum() > firstRange, "the first estimate was right");
-    QCOMPARE(shownOnScreen(port), port->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(shownOnScreen(port), freshRendering(port));
 }
 
 void tst_Pagination::pageLayoutChangeRepaginates()
