@@ -323,7 +323,7 @@ void RichEdit::adjustScrollBars()
 void RichEdit::repaintControlRect(const QRectF &rect)
 {
     if (m_view->controlTimerRunning)
-        return; // its caret blinks, not ours: nothing shown changes
+        return;
     if (rect.isValid())
         repaintWithin(rect);
     else
@@ -704,6 +704,8 @@ void RichEdit::timerEvent(QTimerEvent *event)
     QTextEdit::timerEvent(event);
 }
 
+// The text control blinks a caret of its own, which the view does not draw: the repaints its
+// timer asks for are dropped.
 bool RichEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::Timer || watched != textControl(this))
@@ -721,7 +723,7 @@ void RichEdit::focusInEvent(QFocusEvent *event)
 }
 
 // The caret shows, and blinks again only once the cursor has rested for a while: keys in quick
-// succession repaint no blinks, as the text control's own caret does not blink either.
+// succession repaint no blinks.
 void RichEdit::showCaretSteady()
 {
     m_view->caretOn = true;
