@@ -230,8 +230,7 @@ void EditingLayout::layOutTo(qreal y)
 {
     if (!isPaginating())
         return;
-    // Laid out that far already: moving the frontier on would only change the estimated
-    // height, and the page count and scroll range with it, on every paint.
+    // Laid out that far already: a run would still lay out one more paragraph, on every paint.
     if (flowBefore(frontierBlock(), frameMeasures()).y.toReal() > y)
         return;
     Reach reach;

@@ -88,6 +88,7 @@ public:
     // Viewport pixels <-> document layout coordinates (100% zoom).
     QPointF viewportToDocument(const QPointF &point) const;
     QPointF documentToViewport(const QPointF &point) const;
+    QRectF documentToViewport(const QRectF &rect) const;
     // The caret of a cursor in document coordinates.
     QRectF caretRect(const QTextCursor &cursor) const;
     // The cursor at a viewport point, zoom and page view considered (QTextEdit's own

@@ -283,6 +283,11 @@ QPointF RichEdit::documentToViewport(const QPointF &point) const
             top + point.y() * z - verticalScrollBar()->value()};
 }
 
+QRectF RichEdit::documentToViewport(const QRectF &rect) const
+{
+    return {documentToViewport(rect.topLeft()), rect.size() * scale(m_view->zoom)};
+}
+
 QPointF RichEdit::viewportToDocument(const QPointF &point) const
 {
     const double z = scale(m_view->zoom);
@@ -332,7 +337,7 @@ void RichEdit::repaintControlRect(const QRectF &rect)
 
 void RichEdit::repaintWithin(const QRectF &rect)
 {
-    const QRectF shown(documentToViewport(rect.topLeft()), rect.size() * scale(m_view->zoom));
+    const QRectF shown = documentToViewport(rect);
     const QRectF port(viewport()->rect());
     const QRectF dirty = shown.adjusted(-2, -2, 2, 2) & port.adjusted(-1, -1, 1, 1);
     if (!dirty.isEmpty())
@@ -377,7 +382,7 @@ void RichEdit::ensureDocumentRectVisible(const QRectF &rect)
 {
     if (!isVisible())
         return; // a hidden view has no size to scroll in yet
-    const QRectF shown(documentToViewport(rect.topLeft()), rect.size() * scale(m_view->zoom));
+    const QRectF shown = documentToViewport(rect);
     const int margin = 4;
     QScrollBar *vertical = verticalScrollBar();
     if (shown.top() < 0)
@@ -646,10 +651,8 @@ void RichEdit::paintEvent(QPaintEvent *event)
         const int laidOut = PageGeometry::pageAt(layout, m_view->documentSize.height() - 1);
         const int last = qMin(laidOut, PageGeometry::pageAt(layout, visible.bottom()));
         QList<QRectF> sheets;
-        for (int page = first; page <= last; ++page) {
-            const QRectF sheet = PageGeometry::sheetRect(layout, page);
-            sheets.append(QRectF(documentToViewport(sheet.topLeft()), sheet.size() * z));
-        }
+        for (int page = first; page <= last; ++page)
+            sheets.append(documentToViewport(PageGeometry::sheetRect(layout, page)));
         paintDesk(painter, event->region(), sheets);
         for (int page = first; page <= last; ++page) {
             const QRectF &shown = sheets.at(page - first);

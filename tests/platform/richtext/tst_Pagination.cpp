@@ -5,7 +5,7 @@
 #include "RichDocument.h"
 #include "RichEdit.h"
 #include "RichFormat.h"
-#include "TestEnvironment.h"
+#include "ShownRichEdit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -20,6 +20,8 @@
 #include <QTextBlock>
 #include <QTextFrame>
 #include <QTextLayout>
+
+#include <memory>
 
 namespace {
 
@@ -178,24 +180,21 @@ private slots:
     void pageLayoutChangeRepaginates();
 
 private:
-    TestEnvironment *m_env = nullptr;
+    std::unique_ptr<ShownRichEdit> m_shown;
     RichEdit *m_edit = nullptr;
 };
 
 void tst_Pagination::init()
 {
-    m_env = new TestEnvironment;
-    m_edit = new RichEdit;
-    m_edit->resize(900, 700);
-    m_edit->show();
+    m_shown = std::make_unique<ShownRichEdit>();
+    m_edit = &m_shown->edit;
     QVERIFY(QTest::qWaitForWindowExposed(m_edit));
     m_edit->setFocus();
 }
 
 void tst_Pagination::cleanup()
 {
-    delete m_edit;
-    delete m_env;
+    m_shown.reset();
 }
 
 void tst_Pagination::pageBreakStartsNewPage()
@@ -247,7 +246,7 @@ void tst_Pagination::paginationMatchesPrintLayout()
 void tst_Pagination::openingLaysOutFirstPagesFirst()
 {
     m_edit->insertText(paragraphs(600));
-    const QString file = m_env->home() + QStringLiteral("/long.rtf");
+    const QString file = m_shown->env.home() + QStringLiteral("/long.rtf");
     m_edit->saveToFile(file);
     m_edit->moveCursor(QTextCursor::End); // the cursor and the view far down
     QVERIFY(m_edit->verticalScrollBar()->value() > 0);
@@ -664,7 +663,7 @@ void tst_Pagination::footersFollowThePageCount()
     for (int i = 0; i < 60; ++i)
         body += QStringLiteral("\\pard ") + paragraphs(1) + QStringLiteral("\\par\n");
     body += QStringLiteral("\\pard\\par\n").repeated(2000) + u'}';
-    const QString file = m_env->home() + QStringLiteral("/footers.rtf");
+    const QString file = m_shown->env.home() + QStringLiteral("/footers.rtf");
     QFile out(file);
     QVERIFY(out.open(QIODevice::WriteOnly));
     out.write(body.toLatin1());

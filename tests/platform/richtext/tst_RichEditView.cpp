@@ -3,7 +3,7 @@
 #include "RichDocument.h"
 #include "RichEdit.h"
 #include "RichFormat.h"
-#include "TestEnvironment.h"
+#include "ShownRichEdit.h"
 #include "UndoKinds.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -20,6 +20,8 @@
 #include <QTextLayout>
 #include <QTextTable>
 #include <QUrl>
+
+#include <memory>
 
 class tst_RichEditView : public QObject
 {
@@ -56,24 +58,21 @@ private slots:
     void finalCheck();
 
 private:
-    TestEnvironment *m_env = nullptr;
+    std::unique_ptr<ShownRichEdit> m_shown;
     RichEdit *m_edit = nullptr;
 };
 
 void tst_RichEditView::init()
 {
-    m_env = new TestEnvironment;
-    m_edit = new RichEdit;
-    m_edit->resize(900, 700);
-    m_edit->show();
+    m_shown = std::make_unique<ShownRichEdit>();
+    m_edit = &m_shown->edit;
     QVERIFY(QTest::qWaitForWindowExposed(m_edit));
     m_edit->setFocus();
 }
 
 void tst_RichEditView::cleanup()
 {
-    delete m_edit;
-    delete m_env;
+    m_shown.reset();
 }
 
 void tst_RichEditView::zoomRule_data()
@@ -800,7 +799,7 @@ void tst_RichEditView::changeEventAndModifiedFlag()
 
 void tst_RichEditView::finalCheck()
 {
-    delete m_edit;
+    m_shown.reset();
     m_edit = nullptr;
     QVERIFY(noVisibleTopLevelWindows());
 }
