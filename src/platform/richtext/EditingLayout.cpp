@@ -117,6 +117,7 @@ void EditingLayout::documentChanged(int from, int oldLength, int length)
 
 void EditingLayout::layOutAll()
 {
+    m_images.clear();
     for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next())
         block.clearLayout();
     m_frontier = 0;
@@ -175,6 +176,7 @@ void EditingLayout::useQtLayout(bool forThisText)
 {
     m_ownLayout = false;
     m_qtOnly = forThisText;
+    m_images.clear();
     m_frontier = -1;
     m_slices.stop();
     QTextDocumentLayout::documentChanged(0, 0, document()->characterCount());
@@ -363,6 +365,7 @@ void EditingLayout::breakLines(const QTextBlock &block, Flow &flow, const Frame 
     enterBlock(format, flow.y, flow.hasPrevious, flow.previousFormat);
 
     QTextLayout *layout = block.layout();
+    m_images.forget(layout);
     const QFixed indent = QFixed::fromReal(format.indent() * doc->indentWidth());
     const QFixed left = frame.left + QFixed::fromReal(format.leftMargin()) + indent;
     const QFixed right = frame.right - QFixed::fromReal(format.rightMargin());
@@ -630,8 +633,15 @@ int EditingLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) c
 
 // --- drawing --------------------------------------------------------------------------------
 
-void EditingLayout::draw(QPainter *painter, const PaintContext &context)
+void EditingLayout::draw(QPainter *painter, const PaintContext &given)
 {
+    // Text is moved by up to half a pixel onto whole pixels: paragraphs that close to the
+    // clip are drawn too.
+    PaintContext context = given;
+    if (context.clip.isValid() && painter->worldTransform().m22() > 0) {
+        const qreal pixel = 1 / painter->worldTransform().m22();
+        context.clip.adjust(-pixel, -pixel, pixel, pixel);
+    }
     if (m_ownLayout)
         layOutTo(context.clip.isValid() ? context.clip.bottom() : unlimited);
     if (!m_ownLayout) {
@@ -657,7 +667,7 @@ void EditingLayout::draw(QPainter *painter, const PaintContext &context)
 void EditingLayout::drawBlock(QPainter *painter,
                               const PaintContext &context,
                               const QTextBlock &block,
-                              const QRectF &clip) const
+                              const QRectF &clip)
 {
     const QTextLayout *layout = block.layout();
     const QRectF rect = blockRect(block);
@@ -692,14 +702,20 @@ void EditingLayout::drawBlock(QPainter *painter,
     }
 
     const QPen pen = painter->pen();
+    const QTransform world = painter->worldTransform();
     painter->setPen(context.palette.color(QPalette::Text));
-    layout->draw(painter, QPointF(), selections, clip);
+    const bool onScreen = ParagraphImages::alignToPixels(painter, layout->position());
+    const QPointF at = onScreen ? -layout->position() : QPointF();
+    if (!onScreen || !selections.isEmpty() || !layout->preeditAreaText().isEmpty()
+        || !m_images.draw(painter, block))
+        layout->draw(painter, at, selections, clip.translated(at));
     int cursor = context.cursorPosition;
     if (cursor >= start && cursor < start + length)
-        layout->drawCursor(painter, QPointF(), cursor - start, cursorWidth());
+        layout->drawCursor(painter, at, cursor - start, cursorWidth());
     else if (cursor < -1 && !layout->preeditAreaText().isEmpty())
         layout->drawCursor(
-                painter, QPointF(), layout->preeditAreaPosition() - (cursor + 2), cursorWidth());
+                painter, at, layout->preeditAreaPosition() - (cursor + 2), cursorWidth());
+    painter->setWorldTransform(world);
     if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
         const qreal width = format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)
                                     .value(rect.width());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParagraphImages.h"
+
 #include <private/qfixed_p.h>
 #include <private/qtextdocumentlayout_p.h>
 
@@ -21,6 +23,7 @@ class EditingLayout : public QTextDocumentLayout
 {
     Q_OBJECT
     Q_PROPERTY(bool paginating READ isPaginating)
+    Q_PROPERTY(qint64 paragraphImageBytes READ paragraphImageBytes)
 public:
     explicit EditingLayout(QTextDocument *document);
 
@@ -28,6 +31,8 @@ public:
     int quickChanges() const { return m_quickChanges; }
     // Whether pages below the last change are still to be laid out again.
     bool isPaginating() const { return m_ownLayout && m_frontier >= 0; }
+    // The memory the images of paragraphs shown take (see ParagraphImages).
+    qint64 paragraphImageBytes() const { return m_images.bytes(); }
     // Lays out the rest of the document now.
     void finishPagination();
 
@@ -100,7 +105,7 @@ private:
     void drawBlock(QPainter *painter,
                    const PaintContext &context,
                    const QTextBlock &block,
-                   const QRectF &clip) const;
+                   const QRectF &clip);
     qreal documentHeightEstimate() const;
 
     bool m_ownLayout = false;
@@ -119,4 +124,5 @@ private:
     QFixed m_height;
     QSizeF m_reportedSize;
     QBasicTimer m_slices;
+    ParagraphImages m_images;
 };

@@ -18,6 +18,7 @@
 #include <QSyntaxHighlighter>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextLayout>
 
@@ -118,6 +119,61 @@ QImage freshRendering(QWidget *widget)
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// Where two renderings differ by more than the rounding of glyph edges blended in another
+// order (text drawn straight or copied from a paragraph's image): empty when they look alike.
+QString lookDifference(const QImage &shown, const QImage &fresh)
+{
+    if (shown.size() != fresh.size())
+        return QStringLiteral("sizes differ");
+    constexpr int rounding = 3;
+    for (int y = 0; y < shown.height(); ++y) {
+        const auto *a = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
+        const auto *b = reinterpret_cast<const QRgb *>(fresh.constScanLine(y));
+        for (int x = 0; x < shown.width(); ++x) {
+            if (qAbs(qRed(a[x]) - qRed(b[x])) > rounding
+                || qAbs(qGreen(a[x]) - qGreen(b[x])) > rounding
+                || qAbs(qBlue(a[x]) - qBlue(b[x])) > rounding)
+                return QStringLiteral("at %1,%2 shown %3, fresh %4")
+                        .arg(x)
+                        .arg(y)
+                        .arg(a[x], 8, 16)
+                        .arg(b[x], 8, 16);
+        }
+    }
+    return QString();
+}
+
+// The view as a second editor shows a copy of the text, drawn for the first time: no image
+// of any paragraph can be out of date there.
+QImage renderingAnew(const RichEdit &edit)
+{
+    RichEdit other;
+    other.resize(edit.size());
+    QTextCursor(other.document()).insertFragment(QTextDocumentFragment(edit.document()));
+    other.setZooming(edit.zooming());
+    other.setFocusPolicy(Qt::NoFocus); // no caret
+    other.show();
+    if (!QTest::qWaitForWindowExposed(&other))
+        return QImage();
+    other.verticalScrollBar()->setValue(edit.verticalScrollBar()->value());
+    other.horizontalScrollBar()->setValue(edit.horizontalScrollBar()->value());
+    return freshRendering(other.viewport());
+}
+
+#define COMPARE_LOOKS(shown, fresh)                                                                \
+    do {                                                                                           \
+        const QString difference = lookDifference(shown, fresh);                                   \
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));                                    \
+    } while (false)
+
+// A test row for each zoom.
+void addZoomRows(std::initializer_list<int> zooms)
+{
+    QTest::addColumn<int>("zoom");
+    for (int zoom : zooms)
+        QTest::newRow(qPrintable(QStringLiteral("%1%").arg(zoom))) << zoom;
+}
+
 // The area of the view repainted while it watches.
 class PaintedArea : public QObject
 {
@@ -178,6 +234,9 @@ private slots:
     void caretStaysWhileTyping();
     void footersFollowThePageCount();
     void pageLayoutChangeRepaginates();
+    void paragraphImagesFollowChanges_data();
+    void paragraphImagesFollowChanges();
+    void paragraphImagesStayWithinBudget();
 
 private:
     std::unique_ptr<ShownRichEdit> m_shown;
@@ -513,10 +572,7 @@ void tst_Pagination::paintingLeavesThePagesBelowWaiting()
 
 void tst_Pagination::typingRepaintsWhatChanged_data()
 {
-    QTest::addColumn<int>("zoom");
-    QTest::newRow("100%") << 100;
-    QTest::newRow("75%") << 75;
-    QTest::newRow("150%") << 150;
+    addZoomRows({100, 75, 150});
 }
 
 // Keystrokes repaint only part of the view: what they leave on screen must be what a full
@@ -538,7 +594,7 @@ void tst_Pagination::typingRepaintsWhatChanged()
     m_edit->setTextCursor(cursor);
     m_edit->verticalScrollBar()->setValue(0);
     QWidget *port = m_edit->viewport();
-    QCOMPARE(shownOnScreen(port), freshRendering(port));
+    COMPARE_LOOKS(shownOnScreen(port), freshRendering(port));
 
     const auto keys = {Qt::Key_X,
                        Qt::Key_Y,
@@ -551,7 +607,7 @@ void tst_Pagination::typingRepaintsWhatChanged()
     for (Qt::Key key : keys) {
         QTest::keyClick(m_edit, key);
         const QImage shown = shownOnScreen(port);
-        QCOMPARE(shown, freshRendering(port));
+        COMPARE_LOOKS(shown, freshRendering(port));
     }
     // The typed word is there to see: the text changed.
     QVERIFY(m_edit->document()->findBlockByNumber(1).text().contains(u"xy"));
@@ -559,10 +615,7 @@ void tst_Pagination::typingRepaintsWhatChanged()
 
 void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged_data()
 {
-    QTest::addColumn<int>("zoom");
-    QTest::newRow("100%") << 100;
-    QTest::newRow("75%") << 75;
-    QTest::newRow("33%") << 33;
+    addZoomRows({100, 75, 33});
 }
 
 // Scrolling moves what stays in view and paints what comes into it; a blink paints the caret.
@@ -577,7 +630,7 @@ void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged()
     QScrollBar *bar = m_edit->verticalScrollBar();
     bar->setValue(0);
     QWidget *port = m_edit->viewport();
-    QCOMPARE(shownOnScreen(port), freshRendering(port));
+    COMPARE_LOOKS(shownOnScreen(port), freshRendering(port));
     PaintedArea painted(port);
     const qint64 whole = qint64(port->width()) * port->height();
 
@@ -611,7 +664,8 @@ void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged()
         step();
         const QImage shown = shownOnScreen(port);
         const qint64 area = painted.take();
-        QVERIFY2(shown == freshRendering(port), what);
+        const QString difference = lookDifference(shown, freshRendering(port));
+        QVERIFY2(difference.isEmpty(), qPrintable(what + (": " + difference)));
         painted.take(); // the fresh rendering's own paint
         QVERIFY2(area > 0, what);
         if (std::string_view(what).find("step") != std::string_view::npos)
@@ -629,7 +683,7 @@ void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged()
     QTest::qWait(180); // a blink or more
     const QImage shown = shownOnScreen(port);
     const qint64 blinks = painted.take();
-    QCOMPARE(shown, freshRendering(port));
+    COMPARE_LOOKS(shown, freshRendering(port));
     QVERIFY(blinks > 0);
     QVERIFY2(blinks < whole / 50, "a blink repainted more than the caret");
 }
@@ -678,7 +732,7 @@ void tst_Pagination::footersFollowThePageCount()
     const int firstRange = m_edit->verticalScrollBar()->maximum();
     QTRY_VERIFY(!layout->isPaginating());
     QVERIFY2(m_edit->verticalScrollBar()->maximum() > firstRange, "the first estimate was right");
-    QCOMPARE(shownOnScreen(port), freshRendering(port));
+    COMPARE_LOOKS(shownOnScreen(port), freshRendering(port));
 }
 
 void tst_Pagination::pageLayoutChangeRepaginates()
@@ -699,6 +753,110 @@ void tst_Pagination::pageLayoutChangeRepaginates()
     QCOMPARE(m_edit->pageLayout(), PageLayout());
     m_edit->setPlainText(paragraphs(60));
     QCOMPARE(m_edit->pageCount(), letterPages);
+}
+
+void tst_Pagination::paragraphImagesFollowChanges_data()
+{
+    addZoomRows({100, 75, 33});
+}
+
+// Paragraphs drawn again come from images of them. Whatever changes a paragraph must show, and
+// the ink of glyphs leaning out of their lines too.
+void tst_Pagination::paragraphImagesFollowChanges()
+{
+    QFETCH(int, zoom);
+    m_edit->insertText(paragraphs(30));
+    QTextCharFormat leaning;
+    leaning.setFontFamilies({QStringLiteral("DejaVu Serif")});
+    leaning.setFontItalic(true);
+    leaning.setFontPointSize(28);
+    QTextCursor(m_edit->document()->findBlockByNumber(2)).insertText(u"ff leaning ff"_qs, leaning);
+    m_edit->setZooming(zoom);
+    m_edit->verticalScrollBar()->setValue(0);
+    m_edit->clearFocus(); // no caret
+    auto *layout = qobject_cast<EditingLayout *>(m_edit->document()->documentLayout());
+    QVERIFY(layout);
+    QWidget *port = m_edit->viewport();
+
+    const auto cursorIn = [this](int paragraph, int offset) {
+        QTextCursor cursor(m_edit->document()->findBlockByNumber(paragraph));
+        cursor.setPosition(cursor.position() + offset);
+        return cursor;
+    };
+    const QList<std::pair<const char *, std::function<void()>>> steps{
+            {"nothing",
+             [] {
+             }},
+            {"typing",
+             [&] {
+                 m_edit->setTextCursor(cursorIn(1, 9));
+                 QTest::keyClick(m_edit, Qt::Key_X);
+             }},
+            {"a Return near the top",
+             [this] {
+                 QTest::keyClick(m_edit, Qt::Key_Return);
+             }},
+            {"a word coloured",
+             [&] {
+                 QTextCursor word = cursorIn(5, 0);
+                 word.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+                 QTextCharFormat red;
+                 red.setForeground(Qt::red);
+                 word.mergeCharFormat(red);
+             }},
+            {"a paragraph indented",
+             [&] {
+                 QTextBlockFormat indented;
+                 indented.setLeftMargin(40);
+                 cursorIn(6, 0).mergeBlockFormat(indented);
+             }},
+            {"undone",
+             [this] {
+                 m_edit->undo();
+             }},
+            {"a paragraph above a page break shown",
+             [&] {
+                 const QRectF second = PageGeometry::sheetRect(m_edit->pageLayout(), 1);
+                 QScrollBar *bar = m_edit->verticalScrollBar();
+                 bar->setValue(bar->value() + int(m_edit->documentToViewport(second.topLeft()).y())
+                               - port->height() / 2);
+                 port->repaint();
+                 port->repaint();
+                 cursorIn(0, 3).insertBlock(); // the paragraphs in view break across pages anew
+             }},
+            {"another zoom",
+             [this, zoom] {
+                 m_edit->setZooming(zoom == 100 ? 75 : 100);
+             }},
+    };
+    for (const auto &[what, step] : steps) {
+        port->repaint();
+        port->repaint(); // paragraphs drawn twice have images
+        QVERIFY2(layout->paragraphImageBytes() > 0, what);
+        step();
+        const QImage shown = shownOnScreen(port);
+        const QString difference = lookDifference(shown, renderingAnew(*m_edit));
+        QVERIFY2(difference.isEmpty(), qPrintable(what + (": " + difference)));
+    }
+}
+
+// Paging through a long letter keeps images of what was shown last, within a budget.
+void tst_Pagination::paragraphImagesStayWithinBudget()
+{
+    m_edit->insertText(paragraphs(500));
+    m_edit->setTextCursor(QTextCursor(m_edit->document()));
+    auto *layout = qobject_cast<EditingLayout *>(m_edit->document()->documentLayout());
+    QVERIFY(layout);
+    QWidget *port = m_edit->viewport();
+    qint64 most = 0;
+    for (int page = 0; page < 40; ++page) {
+        port->repaint();
+        port->repaint();
+        most = qMax(most, layout->paragraphImageBytes());
+        QVERIFY(layout->paragraphImageBytes() <= ParagraphImages::budget());
+        QTest::keyClick(m_edit, Qt::Key_PageDown);
+    }
+    QVERIFY2(most > ParagraphImages::budget() / 2, "the budget was never reached");
 }
 
 QTEST_MAIN(tst_Pagination)
