@@ -205,7 +205,13 @@ QList<Edit> edits()
              [](RichEdit &edit) {
                  QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
              }},
-            {"Page Down", atStartOfDocument, [](RichEdit &edit) {
+            {"Page Down",
+             atStartOfDocument,
+             [](RichEdit &edit) {
+                 QTest::keyClick(&edit, Qt::Key_PageDown);
+             }},
+            // Screens not shown before (at the first pace), or shown once (at the second).
+            {"Page Down through the letter", {}, [](RichEdit &edit) {
                  QTest::keyClick(&edit, Qt::Key_PageDown);
              }}};
 }
@@ -355,6 +361,9 @@ void measureDocument(int pages,
             }
             measurePause(edit, watch);
         }
+        std::printf("  images of paragraphs shown kept: %.1f MB\n",
+                    edit.document()->documentLayout()->property("paragraphImageBytes").toDouble()
+                            / (1024 * 1024));
     }
 }
 
