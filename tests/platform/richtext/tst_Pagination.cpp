@@ -160,10 +160,12 @@ QImage renderingAnew(const RichEdit &edit)
     return freshRendering(other.viewport());
 }
 
-#define COMPARE_LOOKS(shown, fresh)                                                                \
+// `what` names the moment compared.
+#define COMPARE_LOOKS(shown, fresh, what)                                                          \
     do {                                                                                           \
         const QString difference = lookDifference(shown, fresh);                                   \
-        QVERIFY2(difference.isEmpty(), qPrintable(difference));                                    \
+        QVERIFY2(difference.isEmpty(),                                                             \
+                 qPrintable(QString::fromUtf8(what) + QStringLiteral(": ") + difference));         \
     } while (false)
 
 // A test row for each zoom.
@@ -594,7 +596,7 @@ void tst_Pagination::typingRepaintsWhatChanged()
     m_edit->setTextCursor(cursor);
     m_edit->verticalScrollBar()->setValue(0);
     QWidget *port = m_edit->viewport();
-    COMPARE_LOOKS(shownOnScreen(port), freshRendering(port));
+    COMPARE_LOOKS(shownOnScreen(port), freshRendering(port), "before the keys");
 
     const auto keys = {Qt::Key_X,
                        Qt::Key_Y,
@@ -607,7 +609,7 @@ void tst_Pagination::typingRepaintsWhatChanged()
     for (Qt::Key key : keys) {
         QTest::keyClick(m_edit, key);
         const QImage shown = shownOnScreen(port);
-        COMPARE_LOOKS(shown, freshRendering(port));
+        COMPARE_LOOKS(shown, freshRendering(port), "after a key");
     }
     // The typed word is there to see: the text changed.
     QVERIFY(m_edit->document()->findBlockByNumber(1).text().contains(u"xy"));
@@ -630,7 +632,7 @@ void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged()
     QScrollBar *bar = m_edit->verticalScrollBar();
     bar->setValue(0);
     QWidget *port = m_edit->viewport();
-    COMPARE_LOOKS(shownOnScreen(port), freshRendering(port));
+    COMPARE_LOOKS(shownOnScreen(port), freshRendering(port), "at the top");
     PaintedArea painted(port);
     const qint64 whole = qint64(port->width()) * port->height();
 
@@ -664,8 +666,7 @@ void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged()
         step();
         const QImage shown = shownOnScreen(port);
         const qint64 area = painted.take();
-        const QString difference = lookDifference(shown, freshRendering(port));
-        QVERIFY2(difference.isEmpty(), qPrintable(what + (": " + difference)));
+        COMPARE_LOOKS(shown, freshRendering(port), what);
         painted.take(); // the fresh rendering's own paint
         QVERIFY2(area > 0, what);
         if (std::string_view(what).find("step") != std::string_view::npos)
@@ -683,7 +684,7 @@ void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged()
     QTest::qWait(180); // a blink or more
     const QImage shown = shownOnScreen(port);
     const qint64 blinks = painted.take();
-    COMPARE_LOOKS(shown, freshRendering(port));
+    COMPARE_LOOKS(shown, freshRendering(port), "after a blink");
     QVERIFY(blinks > 0);
     QVERIFY2(blinks < whole / 50, "a blink repainted more than the caret");
 }
@@ -732,7 +733,7 @@ void tst_Pagination::footersFollowThePageCount()
     const int firstRange = m_edit->verticalScrollBar()->maximum();
     QTRY_VERIFY(!layout->isPaginating());
     QVERIFY2(m_edit->verticalScrollBar()->maximum() > firstRange, "the first estimate was right");
-    COMPARE_LOOKS(shownOnScreen(port), freshRendering(port));
+    COMPARE_LOOKS(shownOnScreen(port), freshRendering(port), "once laid out");
 }
 
 void tst_Pagination::pageLayoutChangeRepaginates()
@@ -835,8 +836,7 @@ void tst_Pagination::paragraphImagesFollowChanges()
         QVERIFY2(layout->paragraphImageBytes() > 0, what);
         step();
         const QImage shown = shownOnScreen(port);
-        const QString difference = lookDifference(shown, renderingAnew(*m_edit));
-        QVERIFY2(difference.isEmpty(), qPrintable(what + (": " + difference)));
+        COMPARE_LOOKS(shown, renderingAnew(*m_edit), what);
     }
 }
 
