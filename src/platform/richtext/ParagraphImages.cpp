@@ -37,9 +37,18 @@ bool ParagraphImages::alignToPixels(QPainter *painter, const QPointF &origin)
     const auto exact = [](qreal scale) {
         return std::round(std::ldexp(scale, 20)) / (1 << 20);
     };
+    // Halves go down and right wherever they are, so that a paragraph scrolled by whole pixels
+    // lands on the pixels it was drawn on (std::round takes -21.5 up but 266.5 down).
+    const auto nearestPixel = [](qreal at) {
+        return std::floor(at + 0.5);
+    };
     const QPointF at = world.map(origin);
-    painter->setWorldTransform(QTransform(
-            exact(world.m11()), 0, 0, exact(world.m22()), std::round(at.x()), std::round(at.y())));
+    painter->setWorldTransform(QTransform(exact(world.m11()),
+                                          0,
+                                          0,
+                                          exact(world.m22()),
+                                          nearestPixel(at.x()),
+                                          nearestPixel(at.y())));
     return true;
 }
 
@@ -50,13 +59,15 @@ bool ParagraphImages::draw(QPainter *painter, const QTextBlock &block)
     const auto found = m_entries.find(layout);
     if (found == m_entries.end() || found->signature != key) {
         forget(layout);
-        m_entries.insert(layout, Entry{key, QImage(), QPoint(), ++m_uses, false});
+        m_entries.insert(layout, Entry{key, layout->position(), QImage(), QPoint(), ++m_uses});
         keepWithinBudget();
         return false; // drawn once as it is
     }
     Entry &entry = *found;
     entry.lastUse = ++m_uses;
     if (!entry.imageTried) {
+        if (layout->position() == entry.position)
+            return false; // shown again where it was
         entry.imageTried = true;
         entry.image = drawnImage(painter, *layout, &entry.offset);
         m_bytes += entry.image.sizeInBytes();

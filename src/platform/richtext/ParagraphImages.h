@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 
 class QPainter;
 class QPointF;
@@ -11,9 +12,11 @@ class QTextLayout;
 
 // Images of paragraphs' text as drawn on screen. A Return or a paste near the top moves every
 // paragraph in view; copying a paragraph's image is several times cheaper than drawing its
-// glyphs again. A paragraph drawn a second time with the same lines at the same scale is drawn
-// into an image, which is then copied for as long as its lines stay as they are; a paragraph
-// drawn once (a page scrolled past) costs nothing more.
+// glyphs again. A paragraph drawn again with the same lines at the same scale, after it moved in
+// the document, is drawn into an image, which is then copied for as long as its lines stay as
+// they are. A paragraph drawn once, or again where it was (scrolled back into view), costs
+// nothing more: scrolling copies what stays in view, and what comes into view is seldom shown
+// twice in a row.
 //
 // On screen a paragraph's text starts on the whole pixel nearest to where the layout puts it,
 // and is drawn from there at a scale with few binary digits, so that every glyph position is
@@ -27,7 +30,7 @@ public:
     static bool alignToPixels(QPainter *painter, const QPointF &origin);
 
     // Draws the paragraph's text with `painter`'s pen from its image, made now if the paragraph
-    // is drawn for the second time as it is. False when there is no image: the caller draws.
+    // is drawn again as it is after it moved. False when there is no image: the caller draws.
     // `painter` must have been aligned to the paragraph's origin.
     bool draw(QPainter *painter, const QTextBlock &block);
 
@@ -44,10 +47,11 @@ private:
     struct Entry
     {
         size_t signature = 0;
+        QPointF position; // in the document, when drawn without an image
         QImage image;
         QPoint offset; // of the image from the paragraph's origin on screen
         quint64 lastUse = 0;
-        bool imageTried = false; // drawn twice as it is (empty image: too large to keep)
+        bool imageTried = false; // drawn again as it is, moved (empty image: too large to keep)
     };
 
     static size_t signature(const QPainter *painter, const QTextBlock &block);

@@ -171,6 +171,8 @@ private:
     void repaintHeadersAndFooters();
     void showCaretSteady();
     void ensureDocumentRectVisible(const QRectF &rect);
+    // The vertical scroll value nearest to `value` at which `rect` (document) is in view.
+    int verticalValueShowing(const QRectF &rect, int value) const;
     void reportCursorPosition();
     void moveCursorByPage(int direction, bool select);
     struct TypingState

@@ -163,7 +163,8 @@ void RichEdit::setUpView()
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         showCaretSteady();
         reportCursorPosition();
-        ensureDocumentRectVisible(caretRect(textCursor()));
+        if (m_view->scrollFollowsCursor)
+            ensureDocumentRectVisible(caretRect(textCursor()));
     });
     connect(this, &QTextEdit::selectionChanged, this, [this] { viewport()->update(); });
 
@@ -378,24 +379,36 @@ void RichEdit::repaintHeadersAndFooters()
     }
 }
 
+namespace {
+
+constexpr int scrollMargin = 4; // kept around a rectangle scrolled into view
+
+} // namespace
+
+int RichEdit::verticalValueShowing(const QRectF &rect, int value) const
+{
+    const QRectF shown
+            = documentToViewport(rect).translated(0, verticalScrollBar()->value() - value);
+    if (shown.top() < 0)
+        return value + int(std::floor(shown.top())) - scrollMargin;
+    if (shown.bottom() > viewport()->height())
+        return value + int(std::ceil(shown.bottom())) - viewport()->height() + scrollMargin;
+    return value;
+}
+
 void RichEdit::ensureDocumentRectVisible(const QRectF &rect)
 {
     if (!isVisible())
         return; // a hidden view has no size to scroll in yet
-    const QRectF shown = documentToViewport(rect);
-    const int margin = 4;
     QScrollBar *vertical = verticalScrollBar();
-    if (shown.top() < 0)
-        vertical->setValue(vertical->value() + int(std::floor(shown.top())) - margin);
-    else if (shown.bottom() > viewport()->height())
-        vertical->setValue(vertical->value() + int(std::ceil(shown.bottom())) - viewport()->height()
-                           + margin);
+    vertical->setValue(verticalValueShowing(rect, vertical->value()));
+    const QRectF shown = documentToViewport(rect);
     QScrollBar *horizontal = horizontalScrollBar();
     if (shown.left() < 0)
-        horizontal->setValue(horizontal->value() + int(std::floor(shown.left())) - margin);
+        horizontal->setValue(horizontal->value() + int(std::floor(shown.left())) - scrollMargin);
     else if (shown.right() > viewport()->width())
         horizontal->setValue(horizontal->value() + int(std::ceil(shown.right()))
-                             - viewport()->width() + margin);
+                             - viewport()->width() + scrollMargin);
 }
 
 // --- properties -----------------------------------------------------------------------------
@@ -848,26 +861,34 @@ void RichEdit::keepTypingFormat(const TypingState &before)
 }
 
 // Page Up and Page Down scroll by a screen; with wpMoveCPOnPageUpDown the cursor goes along.
+// The view moves once, to where it shows the cursor's new place: scrolling copies what stays in
+// view, and a second scroll by a few pixels would copy nearly the whole view again.
 void RichEdit::moveCursorByPage(int direction, bool select)
 {
     const double z = scale(m_view->zoom);
     const QRectF caret = caretRect(textCursor());
     const double step = viewport()->height() / z * 0.9;
     QScrollBar *vertical = verticalScrollBar();
-    vertical->setValue(vertical->value() + direction * int(step * z));
-    if (!(m_view->options & wpMoveCPOnPageUpDown))
+    const int target = vertical->value() + direction * int(step * z);
+    if (!(m_view->options & wpMoveCPOnPageUpDown)) {
+        vertical->setValue(target);
         return;
-    const QPointF target(caret.center().x(), caret.center().y() + direction * step);
-    int position = m_document->documentLayout()->hitTest(target, Qt::FuzzyHit);
-    if (direction > 0 && target.y() > m_view->documentSize.height())
+    }
+    const QPointF aim(caret.center().x(), caret.center().y() + direction * step);
+    int position = m_document->documentLayout()->hitTest(aim, Qt::FuzzyHit);
+    if (direction > 0 && aim.y() > m_view->documentSize.height())
         position = m_document->characterCount() - 1;
-    if (direction < 0 && target.y() < 0)
+    if (direction < 0 && aim.y() < 0)
         position = 0;
     QTextCursor cursor = textCursor();
     cursor.setPosition(qMax(0, position),
                        select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
-    setTextCursor(cursor);
-    ensureDocumentRectVisible(caretRect(cursor));
+    {
+        const QScopedValueRollback<bool> placing(m_view->scrollFollowsCursor, false);
+        setTextCursor(cursor);
+    }
+    vertical->setValue(verticalValueShowing(caretRect(cursor), target));
+    ensureDocumentRectVisible(caretRect(cursor)); // sideways, and where the range ends
 }
 
 // --- mouse and drops ------------------------------------------------------------------------

@@ -24,6 +24,7 @@ struct RichEdit::View
     int lastLine = -1;
     int lastColumn = -1;
     bool applyingGeometry = false;
+    bool scrollFollowsCursor = true; // off while a key places the cursor and the view itself
     // The size the layout last reported; it lays out the rest lazily after an edit.
     QSizeF documentSize;
     bool framePending = false; // the root frame lost the page margins

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -213,6 +214,16 @@ protected:
     }
 };
 
+// A paragraph inserted at the top and undone, the view painted after each: every paragraph in
+// view is drawn again after it moved, which gives it an image.
+void moveParagraphsAndBack(RichEdit &edit)
+{
+    QTextCursor(edit.document()).insertBlock();
+    edit.viewport()->repaint();
+    edit.document()->undo(); // the editor's own undo would put the cursor at the top
+    edit.viewport()->repaint();
+}
+
 } // namespace
 
 class tst_Pagination : public QObject
@@ -239,6 +250,7 @@ private slots:
     void paragraphImagesFollowChanges_data();
     void paragraphImagesFollowChanges();
     void paragraphImagesStayWithinBudget();
+    void textMeetsWhatAScrollCopied();
 
 private:
     std::unique_ptr<ShownRichEdit> m_shown;
@@ -822,7 +834,7 @@ void tst_Pagination::paragraphImagesFollowChanges()
                  bar->setValue(bar->value() + int(m_edit->documentToViewport(second.topLeft()).y())
                                - port->height() / 2);
                  port->repaint();
-                 port->repaint();
+                 moveParagraphsAndBack(*m_edit);
                  cursorIn(0, 3).insertBlock(); // the paragraphs in view break across pages anew
              }},
             {"another zoom",
@@ -832,7 +844,7 @@ void tst_Pagination::paragraphImagesFollowChanges()
     };
     for (const auto &[what, step] : steps) {
         port->repaint();
-        port->repaint(); // paragraphs drawn twice have images
+        moveParagraphsAndBack(*m_edit);
         QVERIFY2(layout->paragraphImageBytes() > 0, what);
         step();
         const QImage shown = shownOnScreen(port);
@@ -840,7 +852,8 @@ void tst_Pagination::paragraphImagesFollowChanges()
     }
 }
 
-// Paging through a long letter keeps images of what was shown last, within a budget.
+// Paging through a long letter, editing on every screen, keeps images of what was shown last,
+// within a budget.
 void tst_Pagination::paragraphImagesStayWithinBudget()
 {
     m_edit->insertText(paragraphs(500));
@@ -851,12 +864,38 @@ void tst_Pagination::paragraphImagesStayWithinBudget()
     qint64 most = 0;
     for (int page = 0; page < 40; ++page) {
         port->repaint();
-        port->repaint();
+        moveParagraphsAndBack(*m_edit);
         most = qMax(most, layout->paragraphImageBytes());
         QVERIFY(layout->paragraphImageBytes() <= ParagraphImages::budget());
         QTest::keyClick(m_edit, Qt::Key_PageDown);
     }
     QVERIFY2(most > ParagraphImages::budget() / 2, "the budget was never reached");
+}
+
+// Scrolling copies what stays in view and draws what comes into it: a paragraph cut by the
+// edge of the view must be set on the same whole pixels in both, at every zoom.
+void tst_Pagination::textMeetsWhatAScrollCopied()
+{
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    const QPointF origin(125, 482); // a paragraph's place in the document
+    const auto shownAt = [&](qreal scale, qreal x, qreal y) {
+        painter.setWorldTransform(
+                QTransform(scale, 0, 0, scale, x - origin.x() * scale, y - origin.y() * scale));
+        if (!ParagraphImages::alignToPixels(&painter, origin))
+            return QPointF(qQNaN(), qQNaN());
+        return QPointF(painter.worldTransform().dx(), painter.worldTransform().dy());
+    };
+    for (qreal scale : {1.0, 0.75, 0.33}) {
+        for (qreal at : {-21.5, -0.5, 0.5, -7.75, 3.25, 266.5}) {
+            for (int scrolled : {288, -300, 1}) {
+                const QPointF before = shownAt(scale, at, at);
+                const QPointF after = shownAt(scale, at + scrolled, at + scrolled);
+                QCOMPARE(after - before, QPointF(scrolled, scrolled));
+                QVERIFY(qAbs(before.y() - at) <= 0.5);
+            }
+        }
+    }
 }
 
 QTEST_MAIN(tst_Pagination)
