@@ -10,6 +10,7 @@
 #include "TabLeaderPainter.h"
 #include "TableRowHeights.h"
 #include "UndoKinds.h"
+#include "ViewScrollBar.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -109,6 +110,7 @@ void RichEdit::setUpView()
     m_document->setUseDesignMetrics(true);
     setLineWrapMode(QTextEdit::FixedPixelWidth);
     setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBar(new ViewScrollBar(Qt::Vertical, this));
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The paint covers the whole area it is given: no background fill before it.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -887,8 +889,9 @@ void RichEdit::moveCursorByPage(int direction, bool select)
         const QScopedValueRollback<bool> placing(m_view->scrollFollowsCursor, false);
         setTextCursor(cursor);
     }
-    vertical->setValue(verticalValueShowing(caretRect(cursor), target));
-    ensureDocumentRectVisible(caretRect(cursor)); // sideways, and where the range ends
+    const QRectF placed = caretRect(cursor);
+    vertical->setValue(verticalValueShowing(placed, target));
+    ensureDocumentRectVisible(placed); // sideways, and where the range ends
 }
 
 // --- mouse and drops ------------------------------------------------------------------------

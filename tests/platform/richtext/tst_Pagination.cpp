@@ -632,8 +632,9 @@ void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged_data()
     addZoomRows({100, 75, 33});
 }
 
-// Scrolling moves what stays in view and paints what comes into it; a blink paints the caret.
-// What the window then shows must be what a full repaint shows.
+// Scrolling moves what stays in view and paints what comes into it, and repaints the scroll bar
+// only around its handle; a blink paints the caret. What the window then shows must be what a
+// full repaint shows.
 void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged()
 {
     QFETCH(int, zoom);
@@ -680,6 +681,7 @@ void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged()
         const qint64 area = painted.take();
         COMPARE_LOOKS(shown, freshRendering(port), what);
         painted.take(); // the fresh rendering's own paint
+        COMPARE_LOOKS(shownOnScreen(bar), freshRendering(bar), what);
         QVERIFY2(area > 0, what);
         if (std::string_view(what).find("step") != std::string_view::npos)
             QVERIFY2(area < whole / 5, what);
