@@ -891,7 +891,7 @@ void RichEdit::moveCursorByPage(int direction, bool select)
     }
     const QRectF placed = caretRect(cursor);
     vertical->setValue(verticalValueShowing(placed, target));
-    ensureDocumentRectVisible(placed); // sideways, and where the range ends
+    ensureDocumentRectVisible(placed); // sideways, or where the range cut the scroll short
 }
 
 // --- mouse and drops ------------------------------------------------------------------------

@@ -244,6 +244,8 @@ private slots:
     void typingRepaintsWhatChanged();
     void scrollingAndBlinkingRepaintWhatChanged_data();
     void scrollingAndBlinkingRepaintWhatChanged();
+    void pageDownScrollsOnce_data();
+    void pageDownScrollsOnce();
     void caretStaysWhileTyping();
     void footersFollowThePageCount();
     void pageLayoutChangeRepaginates();
@@ -701,6 +703,39 @@ void tst_Pagination::scrollingAndBlinkingRepaintWhatChanged()
     COMPARE_LOOKS(shown, freshRendering(port), "after a blink");
     QVERIFY(blinks > 0);
     QVERIFY2(blinks < whole / 50, "a blink repainted more than the caret");
+}
+
+void tst_Pagination::pageDownScrollsOnce_data()
+{
+    addZoomRows({100, 75, 33});
+}
+
+// Wherever the cursor is, Page Down moves the view once: a second scroll of a few pixels to show
+// the cursor would copy nearly the whole view again.
+void tst_Pagination::pageDownScrollsOnce()
+{
+    QFETCH(int, zoom);
+    m_edit->insertText(paragraphs(120));
+    m_edit->setZooming(zoom);
+    QScrollBar *bar = m_edit->verticalScrollBar();
+    const int start = bar->maximum() / 3;
+    const QWidget *port = m_edit->viewport();
+    for (int y = 0; y < port->height(); y += 5) {
+        bar->setValue(start);
+        QTextCursor cursor = m_edit->textCursor();
+        cursor.setPosition(m_edit->document()->documentLayout()->hitTest(
+                m_edit->viewportToDocument(QPointF(port->width() / 2.0, y)), Qt::FuzzyHit));
+        m_edit->setTextCursor(cursor);
+        const int from = cursor.position();
+        QSignalSpy moves(bar, &QScrollBar::valueChanged);
+        QTest::keyClick(m_edit, Qt::Key_PageDown);
+        QVERIFY2(moves.count() == 1,
+                 qPrintable(QStringLiteral("from %1 (y %2): %3 scrolls")
+                                    .arg(from)
+                                    .arg(y)
+                                    .arg(moves.count())));
+        QVERIFY(m_edit->textCursor().position() > from);
+    }
 }
 
 // Keys in quick succession leave the caret shown: no blink is painted between them.
