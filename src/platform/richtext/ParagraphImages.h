@@ -6,7 +6,6 @@
 #include <QPointF>
 
 class QPainter;
-class QPointF;
 class QTextBlock;
 class QTextLayout;
 

@@ -67,7 +67,7 @@ void RichEdit::drawPictureHandles(QPainter &painter) const
         target.setPosition(m_view->pictureTarget);
         const QRectF caret = caretRect(target);
         painter.fillRect(QRectF(documentToViewport(caret.topLeft()),
-                                QSizeF(2, caret.height() * m_view->zoom / 100.0)),
+                                QSizeF(2, caret.height() * m_view->scale())),
                          Qt::black);
     }
     const int position = selectedPicturePosition(textCursor());
@@ -111,7 +111,7 @@ bool RichEdit::dragPictureHandle(const QMouseEvent *event)
     const QSizeF start = m_view->pictureStartSize;
     if (start.width() <= 0 || start.height() <= 0)
         return true;
-    const double z = m_view->zoom / 100.0;
+    const double z = m_view->scale();
     const QPointF delta = (event->position() - m_view->pictureAnchor) / z;
     const double factor = qMax(0.05,
                                qMax((start.width() + delta.x()) / start.width(),

@@ -14,6 +14,7 @@ class UndoKindTracker;
 struct RichEdit::View
 {
     int zoom = 100;
+    double scale() const { return zoom / 100.0; } // view pixels per layout pixel
     bool wrapToWindow = false;
     EditOptions options = wpMoveCPOnPageUpDown;
     bool caretOn = true;
