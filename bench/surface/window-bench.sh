@@ -1,7 +1,7 @@
 #!/bin/bash
 # The whole editor window (menus, tool panels, ruler, status bar) under Xvfb with a long letter
 # opened through the demo host: real key events at a typing pace on page 1, and the CPU the
-# host process spends a key (user + system, from /proc), typing and Return.
+# host process spends a key (all its threads, from /proc), typing, Return and Backspace.
 # Usage: bench/surface/window-bench.sh BUILD_DIR [KEYS] [DELAY_MS]
 set -u
 build="$(cd "${1:?build directory}" && pwd)"
@@ -29,17 +29,23 @@ xdotool windowfocus --sync "$editor"
 xdotool key --clearmodifiers ctrl+Home
 sleep 1
 
-cpu_ms() { awk -v tick="$(getconf CLK_TCK)" '{ printf "%.0f", ($14 + $15) * 1000 / tick }' "/proc/$host/stat"; }
+# The host's CPU time in ms to the nanosecond, from every thread's scheduler figures (the
+# process's own figures count 10 ms ticks). A thread that ends takes its time with it, so the
+# threads are listed too, and a span in which one ended is marked.
+cpu_ms() { cat /proc/"$host"/task/*/schedstat 2>/dev/null | awk '{ ns += $1 } END { printf "%.3f", ns / 1e6 }'; }
+threads() { ls /proc/"$host"/task | sort | tr '\n' ' '; }
 per_key() { # label, then the xdotool arguments that send $keys keys
-    local label="$1" before after
+    local label="$1" before after threads_before note=""
     shift
     sleep 1
+    threads_before="$(threads)"
     before="$(cpu_ms)"
     xdotool "$@"
     sleep 1 # what the keys left to do
     after="$(cpu_ms)"
-    awk -v l="$label" -v b="$before" -v a="$after" -v k="$keys" -v d="$delay" \
-        'BEGIN { printf "%-34s %6.2f ms CPU a key (%d keys, one every %d ms, 1 s after them)\n", l, (a - b) / k, k, d }'
+    [[ "$(threads)" == "$threads_before" ]] || note=" (a thread began or ended: not exact)"
+    awk -v l="$label" -v b="$before" -v a="$after" -v k="$keys" -v d="$delay" -v n="$note" \
+        'BEGIN { printf "%-34s %6.2f ms CPU a key (%d keys, one every %d ms, 1 s after them)%s\n", l, (a - b) / k, k, d, n }'
 }
 echo "letter: $(du -k "$letter" | cut -f1) KB RTF, editor window 1280x900 under Xvfb, cursor on page 1"
 per_key "idle (no keys, same span)" sleep "$(awk -v k="$keys" -v d="$delay" 'BEGIN { print k * d / 1000 }')"

@@ -369,9 +369,10 @@ void TMemoForm::SetModifiedState(bool value)
 {
     WPRichText1->setModified(value);
     IsModified = value;
-    stChanged->setText(value ? QStringLiteral("modified") : QStringLiteral("        "));
+    StatusBar1->setItemText(stChanged,
+                            value ? QStringLiteral("modified") : QStringLiteral("        "));
     findChild<QToolButton *>(QStringLiteral("SaveCMD"))->setEnabled(value);
-    stFileName->setText(EditGlob::ShortenPath(WPRichText1->lastFileName(), 55));
+    StatusBar1->setItemText(stFileName, EditGlob::ShortenPath(WPRichText1->lastFileName(), 55));
 }
 
 void TMemoForm::WPRichText1Change()
@@ -397,7 +398,8 @@ void TMemoForm::SetFlatButtons(bool flat)
 
 void TMemoForm::ShowInsertMode(bool inserting)
 {
-    stInsert->setText(inserting ? QStringLiteral("Insert") : QStringLiteral("Overwrite"));
+    StatusBar1->setItemText(stInsert,
+                            inserting ? QStringLiteral("Insert") : QStringLiteral("Overwrite"));
 }
 
 void TMemoForm::InsertLines(const TAddressBlock &block)

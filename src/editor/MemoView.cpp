@@ -1,6 +1,7 @@
 // The editor window's keys, zoom, status items, undo caption and help.
 #include "MemoFrm.h"
 
+#include "AltStatusBar.h"
 #include "ErrorReport.h"
 #include "HelpViewer.h"
 #include "RichEdit.h"
@@ -213,13 +214,13 @@ void TMemoForm::ZoomMenuClick(QAction *item)
 
 void TMemoForm::WPRichText1YPosChanged(int page, int line)
 {
-    stPage->setText(QStringLiteral("Page: ") + QString::number(page));
-    stLine->setText(QStringLiteral("Line: ") + QString::number(line));
+    StatusBar1->setItemText(stPage, QStringLiteral("Page: ") + QString::number(page));
+    StatusBar1->setItemText(stLine, QStringLiteral("Line: ") + QString::number(line));
 }
 
 void TMemoForm::WPRichText1XPosChanged(int position)
 {
-    stNum->setText(QStringLiteral("Pos: ") + QString::number(position));
+    StatusBar1->setItemText(stNum, QStringLiteral("Pos: ") + QString::number(position));
 }
 
 void TMemoForm::WPRichText1UNDOKindChanged(int kind)

@@ -14,6 +14,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// Counts the layout requests a widget receives.
+class LayoutRequests : public QObject
+{
+public:
+    explicit LayoutRequests(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
 class tst_ToolPanel : public QObject
 {
     Q_OBJECT
@@ -337,8 +352,21 @@ void tst_ToolPanel::statusBarItems()
     QCOMPARE(bar.item("stPage")->width(), 50);
     // A text longer than the item's width widens it rather than being cut.
     bar.setItemText("stLine", QStringLiteral("Line: 12345"));
-    QTRY_VERIFY(bar.item("stLine")->width() >= bar.item("stLine")->sizeHint().width());
-    QVERIFY(bar.item("stLine")->width() > 50);
+    QLabel whole(QStringLiteral("Line: 12345"), &bar);
+    whole.setFrameShape(QFrame::Panel);
+    QVERIFY(whole.sizeHint().width() > 50);
+    QTRY_COMPARE(bar.item("stLine")->width(), whole.sizeHint().width());
+    // A new text that fits lays nothing out again: the cursor's position brings one every key.
+    QCoreApplication::processEvents();
+    const LayoutRequests requests(&bar);
+    for (const char *text : {"Pos: 1", "Pos: 2", "Pos: 9"}) {
+        bar.setItemText(bar.item("stNum"), QString::fromLatin1(text));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(requests.count, 0);
+    QCOMPARE(bar.item("stNum")->width(), 50);
+    bar.setItemText("stLine", QStringLiteral("Line: 1"));
+    QTRY_COMPARE(bar.item("stLine")->width(), 50);
     QCOMPARE(bar.itemText("stFileName"), QStringLiteral("stFileName"));
     // Bound to the control's reports as the main window does.
     connect(m_edit, &RichEdit::cursorLineChanged, &bar, [&](int page, int line) {
