@@ -11,6 +11,8 @@
 #include <QTextFrame>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 bool inTable(const QTextBlock &block)
@@ -30,12 +32,24 @@ double linesBottom(const QAbstractTextDocumentLayout &layout, const QTextBlock &
     return top + last.y() + last.height();
 }
 
+// Marks are characters whose format carries the note's text; a format stays in the document once
+// used, so this may find notes since deleted, never miss one.
+bool mayHaveNotes(const QTextDocument &document)
+{
+    const QList<QTextFormat> formats = document.allFormats();
+    return std::any_of(formats.cbegin(), formats.cend(), [](const QTextFormat &format) {
+        return format.hasProperty(RichFormat::FootnoteText);
+    });
+}
+
 } // namespace
 
 QList<FootnoteArea::Note>
 FootnoteArea::notesOnPage(const QTextDocument &document, double pageHeight, int pageIndex)
 {
     QList<Note> notes;
+    if (!mayHaveNotes(document))
+        return notes;
     QAbstractTextDocumentLayout *layout = document.documentLayout();
     const double top = pageIndex * pageHeight;
     const double bottom = top + pageHeight;
