@@ -173,6 +173,9 @@ struct Edit
     const char *name;
     std::function<void(RichEdit &)> prepare; // before each key, not timed
     std::function<void(RichEdit &)> key;
+    // Each key undone once measured (not timed), so that every key meets paragraphs of the
+    // letter's own length rather than ones that grow or vanish key by key.
+    bool undoEachKey = false;
 };
 
 QList<Edit> edits()
@@ -197,9 +200,8 @@ QList<Edit> edits()
                  QTextCursor cursor(edit.document()->findBlockByNumber(2));
                  edit.setTextCursor(cursor);
              },
-             [](RichEdit &edit) {
-                 QTest::keyClick(&edit, Qt::Key_Backspace);
-             }},
+             [](RichEdit &edit) { QTest::keyClick(&edit, Qt::Key_Backspace); },
+             true},
             {"paste of a paragraph",
              atStartOfDocument,
              [](RichEdit &edit) {
@@ -257,6 +259,10 @@ void measureEdit(RichEdit &edit,
         total << ownMs + watch.total;
         blocked << qMax(ownMs, watch.longest);
         cpu << processCpuMs() - cpuBefore;
+        if (what.undoEachKey) {
+            edit.document()->undo();
+            runLoopFor(pace); // what the undo leaves to do is not the next key's
+        }
         if (options.each)
             std::printf("    key %2d: own %6.2f  deferred %6.2f  longest %6.2f  CPU %6.2f ms\n",
                         i + 1,
