@@ -57,6 +57,8 @@ void TWPAltStatusBar::setItemText(QLabel *label, const QString &text)
     const Item *item = find(label);
     if (!item)
         throw ScribletError(QStringLiteral("No such status bar item"));
+    if (label->text() == text)
+        return;
     label->setText(text);
     fitWidth(*item);
 }

@@ -1,4 +1,5 @@
 #include "EditingLayout.h"
+#include "EventCounter.h"
 #include "FootnoteArea.h"
 #include "LetterParagraphs.h"
 #include "PageGeometry.h"
@@ -195,23 +196,6 @@ protected:
 
 private:
     qint64 m_area = 0;
-};
-
-// Paints of the view no wider than the caret.
-class CaretPaints : public QObject
-{
-public:
-    explicit CaretPaints(QWidget *port) { port->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint
-            && static_cast<QPaintEvent *>(event)->region().boundingRect().width() < 20)
-            ++count;
-        return false;
-    }
 };
 
 // A paragraph inserted at the top and undone, the view painted after each: every paragraph in
@@ -747,7 +731,11 @@ void tst_Pagination::caretStaysWhileTyping()
     m_edit->setFocus();
     QWidget *port = m_edit->viewport();
     shownOnScreen(port);
-    CaretPaints blinks(port);
+    // Paints of the view no wider than the caret.
+    const EventCounter blinks(port, [](const QEvent *event) {
+        return event->type() == QEvent::Paint
+               && static_cast<const QPaintEvent *>(event)->region().boundingRect().width() < 20;
+    });
     for (int i = 0; i < 8; ++i) {
         QTest::keyClick(m_edit, Qt::Key_X);
         QTest::qWait(50);

@@ -1,4 +1,5 @@
 #include "AltStatusBar.h"
+#include "EventCounter.h"
 #include "FindReplaceDialog.h"
 #include "RichEdit.h"
 #include "RichToolPanel.h"
@@ -13,21 +14,6 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-// Counts the layout requests a widget receives.
-class LayoutRequests : public QObject
-{
-public:
-    explicit LayoutRequests(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        count += event->type() == QEvent::LayoutRequest;
-        return false;
-    }
-};
 
 class tst_ToolPanel : public QObject
 {
@@ -358,7 +344,8 @@ void tst_ToolPanel::statusBarItems()
     QTRY_COMPARE(bar.item("stLine")->width(), whole.sizeHint().width());
     // A new text that fits lays nothing out again: the cursor's position brings one every key.
     QCoreApplication::processEvents();
-    const LayoutRequests requests(&bar);
+    const EventCounter requests(
+            &bar, [](const QEvent *event) { return event->type() == QEvent::LayoutRequest; });
     for (const char *text : {"Pos: 1", "Pos: 2", "Pos: 9"}) {
         bar.setItemText(bar.item("stNum"), QString::fromLatin1(text));
         QCoreApplication::processEvents();
