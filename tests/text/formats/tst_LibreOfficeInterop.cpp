@@ -157,7 +157,7 @@ void tst_LibreOfficeInterop::initTestCase()
     // A letter read here and written back: tables, headers, page numbers, raised text.
     RichDocument letter;
     RtfReader::read(TestEnvironment::readFile(TestEnvironment::sourceDir()
-                                              + u"/tests/platform/richtext/fixtures/"
+                                              + u"/tests/text/fixtures/"
                                                 u"fidelity-letter.rtf"_qs),
                     letter);
     TestEnvironment::writeFile(m_dir.filePath(u"our-fidelity.rtf"_qs), RtfWriter::write(letter));

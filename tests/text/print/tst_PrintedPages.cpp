@@ -37,7 +37,7 @@ void tst_PrintedPages::initTestCase()
         QSKIP("pdftotext (poppler-utils) is not installed.");
     RichDocument letter;
     RtfReader::read(TestEnvironment::readFile(TestEnvironment::sourceDir()
-                                              + u"/tests/platform/richtext/fixtures/"
+                                              + u"/tests/text/fixtures/"
                                                 u"fidelity-letter.rtf"_qs),
                     letter);
     m_pdf = m_dir.filePath(u"letter.pdf"_qs);
