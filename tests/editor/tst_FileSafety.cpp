@@ -16,6 +16,7 @@
 namespace {
 
 enum class Entry {
+    Letter,              // a letter of the user's
     LinkToLetter,        // a symbolic link to the letter elsewhere
     LinkToFolder,        // a symbolic link to the folder elsewhere
     FolderHoldingLetter, // a folder, holding a letter, where a file is expected
@@ -79,6 +80,9 @@ void tst_FileSafety::make(Entry entry, const QString &path) const
 {
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     switch (entry) {
+    case Entry::Letter:
+        TestEnvironment::writeFile(path, letter);
+        break;
     case Entry::LinkToLetter:
         QVERIFY(QFile::link(home("elsewhere/letter.rtf"), path));
         break;
@@ -157,6 +161,9 @@ void tst_FileSafety::entrySurvivesAction_data()
     QTest::newRow("link to a folder, to the Trash")
             << Entry::LinkToFolder << "Documents/old" << Action::MoveToTrash
             << "elsewhere/older/notes.txt" << notes;
+    QTest::newRow("letter named with a line break, to the Trash")
+            << Entry::Letter << "Documents/two\nlines.rtf" << Action::MoveToTrash
+            << ".local/share/Trash/files/two\nlines.rtf" << letter;
     QTest::newRow("template linked to a letter, to the Trash")
             << Entry::LinkToLetter << templates + "Aunt.tpt" << Action::MoveToTrash
             << "elsewhere/letter.rtf" << letter;
