@@ -39,6 +39,7 @@ void TRecentFiles::AddRecentFile(const QString &path)
 {
     if (path.isEmpty())
         return;
+    const QStringList before = RecentList;
     for (qsizetype i = 0; i < RecentList.size(); ++i) {
         if (RecentList.at(i).compare(path, Qt::CaseInsensitive) == 0) {
             RecentList.removeAt(i);
@@ -49,6 +50,21 @@ void TRecentFiles::AddRecentFile(const QString &path)
     if (RecentList.size() > RecentMax)
         RecentList.removeAt(RecentMax);
     RefreshRecentMenu();
+    if (RecentList != before)
+        writeChange();
+}
+
+// A run that ends without closing keeps its list too. A failed write does not interrupt the
+// command that used the file; closing the window writes the list again.
+void TRecentFiles::writeChange() const
+{
+    if (RecentListFile.isEmpty())
+        return;
+    try {
+        SaveRecentFiles();
+    } catch (const ScribletError &error) {
+        qWarning("Recent files: %s", qUtf8Printable(error.message()));
+    }
 }
 
 void TRecentFiles::RefreshRecentMenu()

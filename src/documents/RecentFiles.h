@@ -21,7 +21,8 @@ public:
     // Reads RecentListFile (DataDir + "MRUFILES.MRU"); a missing or unreadable file leaves
     // the list empty and the menu as it is.
     void LoadRecentFiles();
-    // Moves or adds the path to the top; equal paths in another letter case are dropped.
+    // Moves or adds the path to the top, and writes the list when that changed it; equal
+    // paths in another letter case are dropped.
     void AddRecentFile(const QString &path);
     void RefreshRecentMenu();
     // Writes the list to RecentListFile, replacing the file. Throws ScribletError.
@@ -31,6 +32,7 @@ public:
 
 private:
     QAction *menuAction(const QString &name) const;
+    void writeChange() const;
 
     QWidget *m_window;
 };

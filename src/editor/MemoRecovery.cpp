@@ -13,6 +13,18 @@
 
 namespace MemoRecovery {
 
+namespace {
+
+// A letter in the window that no file holds, such as the host's new letter with its address:
+// replacing it would lose it as surely as unsaved changes.
+bool holdsUnsavedLetter(RichEdit &editor)
+{
+    return editor.isModified()
+           || (editor.lastFileName().isEmpty() && !editor.document()->isEmpty());
+}
+
+} // namespace
+
 void startAutosave(TMemoForm &form)
 {
     auto *saver = new Autosave(*form.WPRichText1, RecoveryStore::rootFor(EditGlob::DataDir));
@@ -43,7 +55,7 @@ bool recoverLetter(TMemoForm &form, const RecoveryFolder &copy)
     const RecoveryInfo info = copy.info();
     RichEdit &editor = *form.WPRichText1;
     const QString current = QFileInfo(editor.lastFileName()).fileName();
-    switch (EditGlob::AskSaveChanges(current, editor.isModified())) {
+    switch (EditGlob::AskSaveChanges(current, holdsUnsavedLetter(editor))) {
     case 1:
         if (!form.Commands->SaveWithControl() || editor.isModified())
             return false;

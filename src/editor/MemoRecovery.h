@@ -15,7 +15,8 @@ Autosave *autosave(const TMemoForm &form);
 // offering them.
 void offerRecovery(TMemoForm &form);
 // Opens the copy in the editor as a modified letter under its original name, after asking
-// to save the letter there; false when the user cancelled. Throws when the copy is damaged.
+// to save the letter there when it is modified or held by no file (the host's new letter);
+// false when the user cancelled. Throws when the copy is damaged.
 bool recoverLetter(TMemoForm &form, const RecoveryFolder &copy);
 
 } // namespace MemoRecovery

@@ -16,8 +16,12 @@ namespace LetterheadFolder {
 QStringList names()
 {
     QStringList result;
-    for (const QString &file : EditGlob::ListFiles(EditGlob::TemplateDir, QStringLiteral("*.LHD")))
-        result.append(QFileInfo(file).completeBaseName());
+    const QString folder = EditGlob::AddTrailingBackslash(EditGlob::TemplateDir);
+    for (const QString &file :
+         EditGlob::ListFiles(EditGlob::TemplateDir, QStringLiteral("*.LHD"))) {
+        if (QFileInfo(folder + file).isFile())
+            result.append(QFileInfo(file).completeBaseName());
+    }
     return result;
 }
 
@@ -45,7 +49,7 @@ bool isValidName(const QString &name)
 void rename(const QString &oldName, const QString &newName)
 {
     const QString source = pathOf(oldName);
-    if (!QFileInfo::exists(source))
+    if (!QFileInfo(source).isFile())
         return;
     const QString replaced = pathOf(newName);
     const QString target = EditGlob::AddTrailingBackslash(EditGlob::TemplateDir) + newName
@@ -63,7 +67,7 @@ void rename(const QString &oldName, const QString &newName)
 void moveToTrash(const QString &name)
 {
     const QString path = pathOf(name);
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo(path).isFile())
         return;
     // Qt finds the home Trash only when the data folder exists; a new account may not have it.
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));

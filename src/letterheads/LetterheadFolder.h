@@ -8,7 +8,8 @@
 namespace LetterheadFolder {
 
 // Names of the files matching "*.LHD" in the order the file system gives them, each without
-// its last extension.
+// its last extension. A folder of such a name is no letterhead: it is neither listed nor
+// renamed nor moved to the Trash.
 QStringList names();
 // The file of the name with the extension; an existing file whose name differs only in case
 // when there is one.

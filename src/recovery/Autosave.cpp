@@ -39,7 +39,7 @@ Autosave::Autosave(RichEdit &editor, const QString &recoveryRoot)
 Autosave::~Autosave()
 {
     if (m_folder)
-        m_folder->removeAll();
+        m_folder->remove();
 }
 
 void Autosave::setIntervalSeconds(int seconds)

@@ -63,7 +63,7 @@ void TRecoverForm::updateButtons()
 
 void TRecoverForm::removeCopy(int index)
 {
-    m_copies.at(index)->removeAll();
+    m_copies.at(index)->remove();
     m_copies.erase(m_copies.begin() + index);
     delete ui->lvCopies->takeTopLevelItem(index);
     updateButtons();

@@ -9,11 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,11 +31,21 @@ const QByteArray firstLineKey = "First Line";
 const QByteArray processKey = "Process";
 const QByteArray checksumKey = "SHA256";
 
-// An open descriptor holding an exclusive lock on the file, or -1 when another holds it.
-int lockFile(const QString &fileName, int extraFlags)
+// A descriptor of the folder itself; -1 when the path is no folder or a symbolic link.
+int openFolder(const QString &path)
 {
-    const int fd = ::open(
-            QFile::encodeName(fileName).constData(), O_RDWR | O_CLOEXEC | extraFlags, 0600);
+    return ::open(QFile::encodeName(path).constData(),
+                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// An open descriptor holding an exclusive lock on the lock file of the folder, or -1 when
+// another holds it or the name is taken by a link or a folder.
+int lockFile(int folderFd, int extraFlags)
+{
+    const int fd = ::openat(folderFd,
+                            QFile::encodeName(lockName).constData(),
+                            O_RDWR | O_CLOEXEC | O_NOFOLLOW | extraFlags,
+                            0600);
     if (fd < 0)
         return -1;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -75,16 +90,48 @@ CopyFile splitCopy(const QByteArray &bytes)
     return copy;
 }
 
+// The copy's temporary files while it is written: its name, a dot and six random letters.
+bool isOwnFileName(const QString &name)
+{
+    static const QRegularExpression temporary(
+            QStringLiteral("^letter\\.recovery\\.[A-Za-z0-9]{6}$"));
+    return name == lockName || name == copyName || temporary.match(name).hasMatch();
+}
+
+// The names create() gives: the process id, a dash and the random part.
+bool isFolderName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]+-[A-Za-z0-9]{6}$"));
+    return pattern.match(name).hasMatch();
+}
+
+QStringList entryNames(int folderFd)
+{
+    QStringList names;
+    DIR *listing = ::fdopendir(::dup(folderFd));
+    if (!listing)
+        return names;
+    while (const dirent *entry = ::readdir(listing)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != u"." && name != u"..")
+            names.append(name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
 } // namespace
 
-RecoveryFolder::RecoveryFolder(const QString &path, int lockFd)
+RecoveryFolder::RecoveryFolder(const QString &path, int folderFd, int lockFd)
     : m_path(path)
+    , m_folderFd(folderFd)
     , m_lockFd(lockFd)
 {}
 
 RecoveryFolder::~RecoveryFolder()
 {
     ::close(m_lockFd);
+    ::close(m_folderFd);
 }
 
 std::unique_ptr<RecoveryFolder> RecoveryFolder::create(const QString &root)
@@ -95,28 +142,38 @@ std::unique_ptr<RecoveryFolder> RecoveryFolder::create(const QString &root)
     QTemporaryDir fresh(QDir(root).filePath(QStringLiteral(".new-XXXXXX")));
     if (!fresh.isValid())
         throw ScribletError(QStringLiteral("Unable to create a folder in ") + root);
-    const int fd = lockFile(fresh.filePath(lockName), O_CREAT | O_EXCL);
-    if (fd < 0)
+    const int folderFd = openFolder(fresh.path());
+    const int fd = folderFd < 0 ? -1 : lockFile(folderFd, O_CREAT | O_EXCL);
+    if (fd < 0) {
+        if (folderFd >= 0)
+            ::close(folderFd);
         throw ScribletError(QStringLiteral("Unable to lock a folder in ") + root);
+    }
     const QString path
             = QDir(root).filePath(QStringLiteral("%1-%2")
                                           .arg(QCoreApplication::applicationPid())
                                           .arg(QFileInfo(fresh.path()).fileName().mid(5)));
     if (!QDir().rename(fresh.path(), path)) {
         ::close(fd);
+        ::close(folderFd);
         throw ScribletError(QStringLiteral("Unable to create the folder ") + path);
     }
     fresh.setAutoRemove(false);
-    return std::unique_ptr<RecoveryFolder>(new RecoveryFolder(path, fd));
+    return std::unique_ptr<RecoveryFolder>(new RecoveryFolder(path, folderFd, fd));
 }
 
 std::unique_ptr<RecoveryFolder> RecoveryFolder::claim(const QString &path)
 {
-    // A folder whose lock file is missing was left half made; it is taken over the same way.
-    const int fd = lockFile(QDir(path).filePath(lockName), O_CREAT);
-    if (fd < 0)
+    const int folderFd = openFolder(path);
+    if (folderFd < 0)
         return nullptr;
-    return std::unique_ptr<RecoveryFolder>(new RecoveryFolder(path, fd));
+    // A folder whose lock file is missing was left half made; it is taken over the same way.
+    const int fd = lockFile(folderFd, O_CREAT);
+    if (fd < 0) {
+        ::close(folderFd);
+        return nullptr;
+    }
+    return std::unique_ptr<RecoveryFolder>(new RecoveryFolder(path, folderFd, fd));
 }
 
 QString RecoveryFolder::copyFileName() const
@@ -126,7 +183,14 @@ QString RecoveryFolder::copyFileName() const
 
 bool RecoveryFolder::hasCopy() const
 {
-    return QFileInfo::exists(copyFileName());
+    struct stat status
+    {};
+    return ::fstatat(m_folderFd,
+                     QFile::encodeName(copyName).constData(),
+                     &status,
+                     AT_SYMLINK_NOFOLLOW)
+                   == 0
+           && S_ISREG(status.st_mode);
 }
 
 void RecoveryFolder::writeCopy(const QByteArray &letter, const RecoveryInfo &info)
@@ -183,12 +247,27 @@ QByteArray RecoveryFolder::letter() const
 
 void RecoveryFolder::removeCopy()
 {
-    QFile::remove(copyFileName());
+    removeOwnFile(copyName);
 }
 
-void RecoveryFolder::removeAll()
+bool RecoveryFolder::removeOwnFile(const QString &name) const
 {
-    QDir(m_path).removeRecursively();
+    const QByteArray encoded = QFile::encodeName(name);
+    struct stat status
+    {};
+    return ::fstatat(m_folderFd, encoded.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0
+           && S_ISREG(status.st_mode) && ::unlinkat(m_folderFd, encoded.constData(), 0) == 0;
+}
+
+void RecoveryFolder::remove()
+{
+    for (const QString &name : entryNames(m_folderFd)) {
+        if (isOwnFileName(name))
+            removeOwnFile(name);
+    }
+    // rmdir takes only an empty folder, and never the folder a link points to.
+    if (::rmdir(QFile::encodeName(m_path).constData()) != 0)
+        qInfo("Recovery: %s stays: %s", qUtf8Printable(m_path), std::strerror(errno));
 }
 
 namespace RecoveryStore {
@@ -201,15 +280,18 @@ QString rootFor(const QString &dataDir)
 std::vector<std::unique_ptr<RecoveryFolder>> claimEnded(const QString &root)
 {
     std::vector<std::unique_ptr<RecoveryFolder>> ended;
-    const QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList names
+            = QDir(root).entryList(QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
+        if (!isFolderName(name))
+            continue;
         std::unique_ptr<RecoveryFolder> folder = RecoveryFolder::claim(QDir(root).filePath(name));
         if (!folder)
             continue;
         if (folder->hasCopy())
             ended.push_back(std::move(folder));
         else
-            folder->removeAll();
+            folder->remove();
     }
     std::stable_sort(ended.begin(), ended.end(), [](const auto &a, const auto &b) {
         return a->info().saved < b->info().saved;

@@ -493,6 +493,12 @@ void tst_OpenDia::renameUsesPromptText_data()
     QTest::newRow("taken") << "other.rtf"
                            << "click"
                            << "old.rtf";
+    QTest::newRow("parent folder") << ".."
+                                   << "click"
+                                   << "old.rtf";
+    QTest::newRow("into another folder") << "../moved.rtf"
+                                         << "click"
+                                         << "old.rtf";
 }
 
 void tst_OpenDia::renameUsesPromptText()
@@ -512,7 +518,7 @@ void tst_OpenDia::renameUsesPromptText()
         auto *edit = prompt->findChild<QLineEdit *>("Edit1");
         prompted = edit->text();
         edit->setText(typed);
-        if (typed.isEmpty() || typed == "other.rtf")
+        if (typed != expected)
             Modal::acknowledgeMessage(&message);
         auto *ok = prompt->findChild<QAbstractButton *>("CloseCMD");
         if (closedBy == "close box")
@@ -530,6 +536,9 @@ void tst_OpenDia::renameUsesPromptText()
         QCOMPARE(message, "You must enter a new filename");
     if (typed == "other.rtf")
         QVERIFY2(message.contains("already exists"), qPrintable(message));
+    if (typed == ".." || typed.contains(u'/'))
+        QVERIFY2(message.contains("is not a valid file name"), qPrintable(message));
+    QVERIFY(!QFileInfo::exists(m_docs + "/../moved.rtf"));
     QCOMPARE(TestEnvironment::readFile(m_docs + "/other.rtf"), QByteArray("other"));
     QCOMPARE(QDir(m_docs).entryList(QDir::Files).size(), 2);
     QVERIFY(!QApplication::overrideCursor());

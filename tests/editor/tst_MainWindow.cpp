@@ -426,7 +426,9 @@ void tst_MainWindow::saveAsAndReopenFromRecentList()
     QVERIFY(!cursor.charFormat().font().bold());
     cursor.movePosition(QTextCursor::End);
     QVERIFY(cursor.charFormat().font().bold());
-    QVERIFY(TestEnvironment::readFile(m_environment->dataDir() + "MRUFILES.MRU").isEmpty());
+    // On disk as soon as it changed, for a run that ends without closing.
+    QVERIFY(TestEnvironment::readFile(m_environment->dataDir() + "MRUFILES.MRU")
+                    .startsWith(path.toUtf8() + "\r\n"));
     MemoForm->close();
     QTRY_VERIFY(MemoForm.isNull());
     QVERIFY(TestEnvironment::readFile(m_environment->dataDir() + "MRUFILES.MRU")

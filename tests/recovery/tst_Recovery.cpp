@@ -3,6 +3,7 @@
 #include "EditGlob.h"
 #include "EditorSession.h"
 #include "EditorStart.h"
+#include "HostStrings.h"
 #include "IniFile.h"
 #include "MemoFrm.h"
 #include "MemoRecovery.h"
@@ -64,6 +65,23 @@ void startEditor()
     EditorStart::run(&params);
 }
 
+// Started by the host for a new letter to the address.
+void startNewLetterTo(const QStringList &address)
+{
+    HostStrings strings;
+    TRunMemoParams params = {};
+    for (int i = 0; i < address.size(); ++i)
+        params.Address[i] = strings.add(address.at(i));
+    params.StartMode = smNewLetter;
+    EditorStart::run(&params);
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                  | QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
 class tst_Recovery : public QObject
@@ -77,6 +95,9 @@ private slots:
     void recoverWindowBringsBackTheLetter();
     void damagedCopyIsReportedAndKept();
     void recoverAsksToSaveTheOpenLetter();
+    void recoverAsksBeforeReplacingTheHostsNewLetter();
+    void startLeavesWhatRecoveryDidNotMake_data();
+    void startLeavesWhatRecoveryDidNotMake();
     void liveCopyOfAnotherEditorIsNotOffered();
     void intervalComesFromTheSettings();
 
@@ -236,6 +257,68 @@ void tst_Recovery::recoverAsksToSaveTheOpenLetter()
     recoverAnswering(2);
     QCOMPARE(MemoForm->WPRichText1->toPlainText(), QString("From the copy"));
     QVERIFY(!QFileInfo::exists(copy));
+}
+
+// The new letter the host asked for holds the address and no file keeps it: Cancel keeps it
+// and the copy, No lets the copy take its place.
+void tst_Recovery::recoverAsksBeforeReplacingTheHostsNewLetter()
+{
+    const QString copy = leaveCopy(recoveryRoot(*m_environment),
+                                   letterRtf("From the copy", ""),
+                                   {QString(), QDateTime::currentDateTime(), "From the copy"});
+    const auto recover = [](QWidget *window) {
+        static_cast<TRecoverForm *>(window)->ui->RecoverCMD->click();
+    };
+    QString question;
+    ModalScript script({ModalScript::on("RecoverForm", recover),
+                        ModalScript::question(3, &question),
+                        ModalScript::on("RecoverForm", [](QWidget *window) { window->close(); })});
+    startNewLetterTo({"Ms Orla Quinn", "3 Quay Street", "Galway"});
+    QTRY_VERIFY_WITH_TIMEOUT(script.finished(), 8000);
+    QVERIFY2(script.failure().isEmpty(), qPrintable(script.failure()));
+    QVERIFY2(question.contains("Un-named File"), qPrintable(question));
+    QVERIFY(MemoForm->WPRichText1->toPlainText().contains("Ms Orla Quinn"));
+    QVERIFY(QFileInfo::exists(copy + "/letter.recovery"));
+
+    ModalScript replace({ModalScript::on("RecoverForm", recover), ModalScript::question(2)});
+    MemoRecovery::offerRecovery(*MemoForm);
+    QVERIFY2(replace.finished(), qPrintable(replace.failure()));
+    QCOMPARE(MemoForm->WPRichText1->toPlainText(), QString("From the copy"));
+}
+
+// What a start finds under the recovery folder and did not make stays as it was: a folder of
+// the user's, a link to a folder elsewhere, a folder of the editor's kind of name holding a
+// letter.
+void tst_Recovery::startLeavesWhatRecoveryDidNotMake_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a folder the user keeps") << "My old letters" << false;
+    QTest::newRow("a link to a folder elsewhere") << "4242-abcdef" << true;
+    QTest::newRow("a folder named like the editor's") << "4243-abcdef" << false;
+}
+
+void tst_Recovery::startLeavesWhatRecoveryDidNotMake()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, link);
+    const QString root = recoveryRoot(*m_environment);
+    const QString entry = root + name;
+    const QString kept = link ? m_environment->home() + "/victim" : entry;
+    const QByteArray letter = letterRtf("Dear aunt", "");
+    QVERIFY(QDir().mkpath(root));
+    QVERIFY(QDir().mkpath(kept + "/older"));
+    TestEnvironment::writeFile(kept + "/letter-to-aunt.rtf", letter);
+    TestEnvironment::writeFile(kept + "/older/notes.txt", "notes");
+    if (link)
+        QVERIFY(QFile::link(kept, entry));
+    startEditor();
+    QTest::qWait(300);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(entriesOf(kept), (QStringList{"letter-to-aunt.rtf", "older"}));
+    QCOMPARE(TestEnvironment::readFile(kept + "/letter-to-aunt.rtf"), letter);
+    QCOMPARE(TestEnvironment::readFile(kept + "/older/notes.txt"), QByteArray("notes"));
+    QCOMPARE(QFileInfo(entry).isSymLink(), link);
 }
 
 // A copy whose run still holds it is not offered (the other editor is a folder held here).

@@ -52,6 +52,8 @@ private slots:
     void damagedCopyIsRefusedAndKept_data();
     void damagedCopyIsRefusedAndKept();
     void claimEndedSkipsEmptyAndOrdersByTime();
+    void removeTakesOnlyItsOwnFiles();
+    void claimEndedLeavesForeignEntriesAlone();
 };
 
 void tst_RecoveryFolder::copyReadsBackAsWritten()
@@ -158,6 +160,61 @@ void tst_RecoveryFolder::claimEndedSkipsEmptyAndOrdersByTime()
     QCOMPARE(ended.at(0)->info().firstLine, QString("earlier"));
     QCOMPARE(ended.at(1)->info().firstLine, QString("later"));
     QVERIFY(!QFileInfo::exists(empty));
+}
+
+// The copy, the lock and a temporary file of the copy go; a file of the user and links stay,
+// with what they point to, and keep the folder; once they are gone the folder goes too.
+void tst_RecoveryFolder::removeTakesOnlyItsOwnFiles()
+{
+    QTemporaryDir root;
+    const QString outside = root.filePath("outside.rtf");
+    TestEnvironment::writeFile(outside, sampleLetter);
+    QString path;
+    {
+        auto folder = RecoveryFolder::create(root.path());
+        path = folder->path();
+        folder->writeCopy(sampleLetter, {QString(), QDateTime::currentDateTime(), "a"});
+        TestEnvironment::writeFile(path + "/letter.recovery.AbCdEf", "half written");
+        TestEnvironment::writeFile(path + "/notes.txt", "mine");
+        QVERIFY(QFile::link(outside, path + "/letter.recovery.XyZwVu"));
+        QVERIFY(QFile::link(root.path(), path + "/up"));
+        folder->remove();
+    }
+    QDir folder(path);
+    const QStringList leftovers{"letter.recovery.XyZwVu", "notes.txt", "up"};
+    QCOMPARE(
+            folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            leftovers);
+    QCOMPARE(TestEnvironment::readFile(outside), sampleLetter);
+
+    for (const QString &name : leftovers)
+        QVERIFY(QFile::remove(folder.filePath(name)));
+    RecoveryFolder::claim(path)->remove();
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+// Only folders of the editor's own names are claimed, never through a link; a copy that is a
+// link is not offered, and what it points to stays.
+void tst_RecoveryFolder::claimEndedLeavesForeignEntriesAlone()
+{
+    QTemporaryDir root;
+    QTemporaryDir elsewhere;
+    TestEnvironment::writeFile(elsewhere.filePath("letter.rtf"), sampleLetter);
+    QVERIFY(QDir(root.path()).mkpath("Old letters"));
+    QVERIFY(QDir(root.path()).mkpath("4244-abcdef"));
+    QVERIFY(QFile::link(elsewhere.path(), root.filePath("4242-abcdef")));
+    QVERIFY(QFile::link(elsewhere.filePath("letter.rtf"),
+                        root.filePath("4244-abcdef/letter.recovery")));
+    QVERIFY(RecoveryStore::claimEnded(root.path()).empty());
+    QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             (QStringList{"4242-abcdef", "4244-abcdef", "Old letters"}));
+    QVERIFY(QDir(root.filePath("Old letters")).isEmpty());
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"letter.rtf"});
+    QCOMPARE(TestEnvironment::readFile(elsewhere.filePath("letter.rtf")), sampleLetter);
+    QCOMPARE(QDir(root.filePath("4244-abcdef"))
+                     .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{"letter.recovery"});
 }
 
 // The helper mode of HoldingProcess.

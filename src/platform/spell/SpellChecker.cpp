@@ -1,6 +1,7 @@
 #include "SpellChecker.h"
 
 #include "DictionaryText.h"
+#include "LegacyText.h"
 #include "SafeWrite.h"
 #include "ScribletError.h"
 
@@ -75,9 +76,9 @@ void SpellChecker::loadUserDictionary(const QString &fileName)
     m_userWords.clear();
     QFile file(fileName);
     if (file.open(QIODevice::ReadOnly)) {
-        const QString text = QString::fromUtf8(file.readAll());
-        for (const QString &line : text.split(u'\n')) {
-            const QString word = line.trimmed();
+        // Lines of an older Windows-1252 list read as such, so writing the list back keeps them.
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QString word = LegacyText::decode(line).trimmed();
             if (!word.isEmpty() && !m_userWords.contains(word))
                 m_userWords.append(word);
         }

@@ -27,7 +27,8 @@ public:
     bool isLoaded() const { return m_hunspell != nullptr; }
     QString mainDictionary() const { return m_mainDictionary; }
 
-    // Reads the user dictionary (missing: empty) and adds its words to the checker.
+    // Reads the user dictionary (missing: empty; a line that is not UTF-8 is Windows-1252)
+    // and adds its words to the checker.
     void loadUserDictionary(const QString &fileName);
     QString userDictionaryFile() const { return m_userFile; }
     QStringList userWords() const { return m_userWords; }
