@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -146,6 +147,13 @@ void followCharFormat(Combo *combo,
 void keepTypedTextOnLeaving(QComboBox &combo)
 {
     QObject::disconnect(combo.lineEdit(), &QLineEdit::editingFinished, &combo, nullptr);
+}
+
+// A click into the box selects its whole text, once the click itself has placed the cursor.
+void selectTextOnClick(QComboBox &combo, const QFocusEvent &event)
+{
+    if (event.reason() == Qt::MouseFocusReason)
+        QTimer::singleShot(0, combo.lineEdit(), &QLineEdit::selectAll);
 }
 
 // Enter or Return without modifiers: the typed text is meant.
@@ -329,6 +337,12 @@ void RichFontNameCombo::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
+void RichFontNameCombo::focusInEvent(QFocusEvent *event)
+{
+    QFontComboBox::focusInEvent(event);
+    selectTextOnClick(*this, *event);
+}
+
 // A name typed but not applied gives way to the font at the cursor again.
 void RichFontNameCombo::focusOutEvent(QFocusEvent *event)
 {
@@ -392,6 +406,12 @@ void RichFontSizeCombo::keyPressEvent(QKeyEvent *event)
     if (apply(currentText()))
         m_editor->setFocus();
     event->accept();
+}
+
+void RichFontSizeCombo::focusInEvent(QFocusEvent *event)
+{
+    QComboBox::focusInEvent(event);
+    selectTextOnClick(*this, *event);
 }
 
 // Tab takes a typed size along and the focus goes on to the next control; otherwise a size

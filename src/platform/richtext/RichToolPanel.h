@@ -53,7 +53,8 @@ private:
     bool m_canPaste = false; // the clipboard holds what the editor can paste
 };
 
-// Font names of the installed fonts; shows the font at the cursor. A typed name completes
+// Font names of the installed fonts; shows the font at the cursor. A click selects the name
+// shown, so that typing replaces it. A typed name completes
 // while typing and applies on Enter, a name from the list when picked: a name that is not
 // installed is never applied, and the focus stays in the box until a name is.
 class RichFontNameCombo : public QFontComboBox
@@ -65,6 +66,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
@@ -73,8 +75,8 @@ private:
     QPointer<RichEdit> m_editor;
 };
 
-// Font sizes " 8" to " 72"; shows the size at the cursor. A size picked from the list
-// applies at once, a typed one (with or without the leading blank) on Enter or Tab.
+// Font sizes " 8" to " 72"; shows the size at the cursor, selected by a click. A size picked
+// from the list applies at once, a typed one (with or without the leading blank) on Enter or Tab.
 class RichFontSizeCombo : public QComboBox
 {
     Q_OBJECT
@@ -84,6 +86,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:

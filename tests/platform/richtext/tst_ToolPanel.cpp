@@ -42,7 +42,7 @@ private slots:
 
 private:
     QToolButton *button(const QString &action);
-    // Selects the first paragraph and gives the combo box the focus.
+    // Selects the first paragraph and clicks into the combo box.
     void selectFirstLineAndFocus(QComboBox &combo);
     QTextCharFormat firstLineFormat() const;
     TestEnvironment *m_env = nullptr;
@@ -318,8 +318,10 @@ void tst_ToolPanel::selectFirstLineAndFocus(QComboBox &combo)
     m_edit->setTextCursor(line);
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
-    combo.setFocus();
+    QTest::mouseClick(combo.lineEdit(), Qt::LeftButton);
     QTRY_VERIFY(combo.hasFocus());
+    // The click selects the text shown, so that typing replaces it.
+    QTRY_COMPARE(combo.lineEdit()->selectedText(), combo.currentText());
 }
 
 QTextCharFormat tst_ToolPanel::firstLineFormat() const
@@ -354,7 +356,6 @@ void tst_ToolPanel::typedFontNameAppliesOnEnter()
     selectFirstLineAndFocus(combo);
     const QString text = m_edit->toPlainText();
     const QTextCharFormat before = firstLineFormat();
-    combo.lineEdit()->selectAll();
     QTest::keyClicks(&combo, typed);
     QVERIFY(combo.hasFocus());
     QCOMPARE(m_edit->toPlainText(), text);
@@ -396,7 +397,6 @@ void tst_ToolPanel::typedFontSizeAppliesOnEnterOrTab()
     combo.setEditor(m_edit);
     selectFirstLineAndFocus(combo);
     const QTextCharFormat before = firstLineFormat();
-    combo.lineEdit()->selectAll();
     QTest::keyClicks(&combo, typed);
     QCOMPARE(firstLineFormat(), before);
     QTest::keyClick(&combo, Qt::Key(key));
