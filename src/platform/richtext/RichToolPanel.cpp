@@ -156,6 +156,12 @@ void selectTextOnClick(QComboBox &combo, const QFocusEvent &event)
         QTimer::singleShot(0, combo.lineEdit(), &QLineEdit::selectAll);
 }
 
+// The focus left for the box's own list or another window: typing may go on on return.
+bool isPassingLeave(const QFocusEvent &event)
+{
+    return event.reason() == Qt::PopupFocusReason || event.reason() == Qt::ActiveWindowFocusReason;
+}
+
 // Enter or Return without modifiers: the typed text is meant.
 bool isTextConfirmation(const QKeyEvent &key)
 {
@@ -347,7 +353,7 @@ void RichFontNameCombo::focusInEvent(QFocusEvent *event)
 void RichFontNameCombo::focusOutEvent(QFocusEvent *event)
 {
     QFontComboBox::focusOutEvent(event);
-    if (event->reason() != Qt::PopupFocusReason && lineEdit()->isModified())
+    if (!isPassingLeave(*event))
         showCurrent();
 }
 
@@ -370,6 +376,7 @@ RichFontSizeCombo::RichFontSizeCombo(QWidget *parent)
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     keepTypedTextOnLeaving(*this);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
     for (int size = 8; size <= 72; ++size)
         addItem(QLatin1Char(' ') + QString::number(size));
     connect(this, &QComboBox::textActivated, this, [this](const QString &text) {
@@ -395,6 +402,7 @@ void RichFontSizeCombo::showCurrent()
     const int index = findText(text);
     setCurrentIndex(index);
     setEditText(text);
+    m_typed = false;
 }
 
 void RichFontSizeCombo::keyPressEvent(QKeyEvent *event)
@@ -419,11 +427,11 @@ void RichFontSizeCombo::focusInEvent(QFocusEvent *event)
 void RichFontSizeCombo::focusOutEvent(QFocusEvent *event)
 {
     QComboBox::focusOutEvent(event);
-    if (!lineEdit()->isModified())
+    if (!m_typed)
         return;
     const bool tab
             = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    if (!(tab && apply(currentText())) && event->reason() != Qt::PopupFocusReason)
+    if (!(tab && apply(currentText())) && !isPassingLeave(*event))
         showCurrent();
 }
 

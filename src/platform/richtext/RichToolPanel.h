@@ -94,6 +94,7 @@ private:
     // False when the text is no size.
     bool apply(const QString &text);
     QPointer<RichEdit> m_editor;
+    bool m_typed = false; // the text was typed since the size at the cursor was shown
 };
 
 // The 16 standard colours for the text or its background.

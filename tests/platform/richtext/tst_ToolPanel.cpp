@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 class tst_ToolPanel : public QObject
 {
@@ -36,6 +37,8 @@ private slots:
     void typedFontNameAppliesOnEnter();
     void typedFontSizeAppliesOnEnterOrTab_data();
     void typedFontSizeAppliesOnEnterOrTab();
+    void leavingABoxAppliesNothing_data();
+    void leavingABoxAppliesNothing();
     void colourCombos();
     void statusBarItems();
     void finalCheck();
@@ -385,6 +388,7 @@ void tst_ToolPanel::typedFontSizeAppliesOnEnterOrTab_data()
     QTest::newRow("Enter") << "24" << int(Qt::Key_Return) << 24.0;
     QTest::newRow("Enter after a blank") << " 30" << int(Qt::Key_Enter) << 30.0;
     QTest::newRow("Tab") << "18" << int(Qt::Key_Tab) << 18.0;
+    QTest::newRow("Tab after a blank") << " 16" << int(Qt::Key_Tab) << 16.0;
     QTest::newRow("not a size") << "2x" << int(Qt::Key_Return) << 0.0;
 }
 
@@ -411,6 +415,40 @@ void tst_ToolPanel::typedFontSizeAppliesOnEnterOrTab()
     QTextCursor second(m_edit->document()->lastBlock());
     second.movePosition(QTextCursor::NextCharacter);
     QCOMPARE(second.charFormat(), before);
+}
+
+// Clicking into the letter after typing gives up the typed text: the box shows the format at
+// the cursor again.
+void tst_ToolPanel::leavingABoxAppliesNothing_data()
+{
+    QTest::addColumn<bool>("nameBox");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("font name") << true << "Liberation Sans";
+    QTest::newRow("font size") << false << "24";
+}
+
+void tst_ToolPanel::leavingABoxAppliesNothing()
+{
+    QFETCH(bool, nameBox);
+    QFETCH(QString, typed);
+    std::unique_ptr<QComboBox> combo;
+    if (nameBox) {
+        auto *name = new RichFontNameCombo(m_window);
+        name->setEditor(m_edit);
+        combo.reset(name);
+    } else {
+        auto *size = new RichFontSizeCombo(m_window);
+        size->setEditor(m_edit);
+        combo.reset(size);
+    }
+    selectFirstLineAndFocus(*combo);
+    const QString shown = combo->currentText();
+    const QTextCharFormat before = firstLineFormat();
+    QTest::keyClicks(combo.get(), typed);
+    QTest::mouseClick(m_edit->viewport(), Qt::LeftButton);
+    QTRY_VERIFY(m_edit->hasFocus());
+    QCOMPARE(firstLineFormat(), before);
+    QCOMPARE(combo->currentText(), shown);
 }
 
 void tst_ToolPanel::colourCombos()
