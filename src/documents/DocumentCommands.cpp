@@ -202,13 +202,12 @@ void DocumentCommands::OpenCMDClick()
     if (answer == 3 || (answer == 1 && !saveFirst(&DocumentCommands::Save1Click)))
         return;
     QString path;
-    const bool chosen = ShowOpenWindow(path);
-    // OK without a chosen file opens nothing: the document keeps its text, its modified
-    // state and its caption.
-    if (chosen && path.isEmpty())
+    // Cancel, or OK without a chosen file, opens nothing: the document keeps its text, its
+    // modified state (and so its autosave copy), its name and its caption.
+    if (!ShowOpenWindow(path) || path.isEmpty())
         return;
     QString failure;
-    if (chosen) {
+    {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         if (!ErrorReport::runCapturing([&] { loadDocument(path); }, failure))

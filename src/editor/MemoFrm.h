@@ -17,6 +17,7 @@ class QKeyEvent;
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
+class QTextCharFormat;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -144,6 +145,7 @@ public:
     QPrinter &Printer();
     // Inserts the picture file at the cursor with the size rule; throws when unreadable.
     void InsertPictureFile(const QString &fileName);
+    // Inserts the file at the cursor; plain text in the typing format.
     void InsertFileAtCursor(const QString &fileName);
     // Size in twips for a picture of the given pixels; 0 x 0 means natural size.
     static QSize PictureSizeTwips(QSize pixels, int screenDpi);
@@ -205,6 +207,7 @@ private:
     void PlaceWindowCentred();
     void KeepOnScreen();
     void InsertLines(const TAddressBlock &block);
+    void giveTypingFormat(int start, int end, const QTextCharFormat &typing);
 
     RichRuler *WPRuler1 = nullptr;
     TWPAltStatusBar *StatusBar1 = nullptr;

@@ -13,6 +13,7 @@
 #include "SymbFrm.h"
 #include "ui_SymbFrm.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -132,10 +133,34 @@ void TMemoForm::InsertFileAtCursor(const QString &fileName)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ScribletError(QStringLiteral("Cannot open %1: %2").arg(fileName, file.errorString()));
+    QByteArray bytes = file.readAll();
     SaveCaretAttributes(*WPRichText1);
     const auto restoreAttributes = qScopeGuard([this] { RestoreCaretAttributes(*WPRichText1); });
-    const FormatScope byContent(*WPRichText1, FormatScope::Load, DocumentIO::Format::Auto);
-    WPRichText1->loadFromStream(file);
+    const QTextCharFormat typing = WPRichText1->currentCharFormat();
+    // Into an empty document the file becomes the document, and the cursor goes to its start.
+    const bool intoEmptyDocument = WPRichText1->document()->isEmpty();
+    const int start = intoEmptyDocument ? 0 : WPRichText1->textCursor().selectionStart();
+    {
+        const FormatScope byContent(*WPRichText1, FormatScope::Load, DocumentIO::Format::Auto);
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::ReadOnly);
+        WPRichText1->loadFromStream(stream);
+    }
+    const int end = intoEmptyDocument ? WPRichText1->document()->characterCount() - 1
+                                      : WPRichText1->textCursor().position();
+    if (DocumentIO::detectLoadFormat(QString(), bytes) == DocumentIO::Format::Ansi)
+        giveTypingFormat(start, end, typing);
+}
+
+// Plain text carries no format of its own: it takes the typing format, as typed text would.
+void TMemoForm::giveTypingFormat(int start, int end, const QTextCharFormat &typing)
+{
+    QTextCursor inserted(WPRichText1->document());
+    inserted.setPosition(start);
+    inserted.setPosition(end, QTextCursor::KeepAnchor);
+    inserted.joinPreviousEditBlock();
+    inserted.setCharFormat(typing);
+    inserted.endEditBlock();
 }
 
 void TMemoForm::Goto1Click()

@@ -151,6 +151,7 @@ void TMemoForm::InsertLetterheadFile(const QString &path, bool newFile)
     }
     const PageLayout letterPage = WPRichText1->pageLayout();
     const bool intoEmptyDocument = WPRichText1->document()->isEmpty();
+    const QTextCharFormat typing = WPRichText1->currentCharFormat();
     SaveCaretAttributes(*WPRichText1);
     {
         const auto restore = qScopeGuard([this, &letterPage] {
@@ -161,9 +162,12 @@ void TMemoForm::InsertLetterheadFile(const QString &path, bool newFile)
         stream.open(QIODevice::ReadOnly);
         WPRichText1->loadFromStream(stream);
     }
-    // What follows goes below the letterhead, also when it became the whole document.
-    if (intoEmptyDocument)
+    // What follows goes below the letterhead, also when it became the whole document, and is
+    // typed in the letter's typing format, not the letterhead's.
+    if (intoEmptyDocument) {
         WPRichText1->moveCursor(QTextCursor::End);
+        WPRichText1->setCurrentCharFormat(typing);
+    }
     WPRichText1->insertText(QStringLiteral("\r"));
     WPRichText1->setCurrentParagraphAlignment(Qt::AlignLeft);
     WPRichText1->viewport()->update();

@@ -21,6 +21,7 @@ QPrinter &TMemoForm::Printer()
 
 void TMemoForm::PrintCMDClick()
 {
+    RequireInstalledPrinter();
     QPrinter &printer = Printer();
     const int pages = qMax(1, WPRichText1->pageCount());
     QPrintDialog dialog(&printer, this);

@@ -289,6 +289,10 @@ void TEmailForm::LoadEmailSettings()
     PasswordSetting = settings.Password;
     AllowPlainTextAuth = settings.AllowPlainTextAuth;
     ui->cbAttachLetterPdf->setChecked(settings.AttachLetterPdf);
+    if (m_settingsFile->passwordLeftInFile() && !std::exchange(m_toldNoKeyring, true)) {
+        AppendLog(QStringLiteral("No keyring is available: the password stays in the settings "
+                                 "file as before until a keyring can keep it."));
+    }
 }
 
 void TEmailForm::SaveEmailSettings()
@@ -302,7 +306,7 @@ void TEmailForm::SaveEmailSettings()
                           AllowPlainTextAuth,
                           ui->cbAttachLetterPdf->isChecked()});
     if (PasswordStore::keyringUnavailable() && !PasswordSetting.isEmpty()
-        && !std::exchange(m_toldNotRemembered, true)) {
+        && !std::exchange(m_toldNoKeyring, true)) {
         AppendLog(QStringLiteral("No keyring is available: the password is kept until the "
                                  "program ends and will not be remembered."));
     }

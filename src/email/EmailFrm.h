@@ -103,5 +103,5 @@ private:
     QStringList m_usedRecipients; // addresses sent to in this run, oldest first
     bool m_leftForOwnDialog = false;
     bool m_inAuthExchange = false;
-    bool m_toldNotRemembered = false;
+    bool m_toldNoKeyring = false;
 };

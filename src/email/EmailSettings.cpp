@@ -44,15 +44,17 @@ void EmailSettingsFile::load(TEmailSettings &settings)
     settings.AttachLetterPdf = m_ini.readBool(
             Section, QStringLiteral("Attach Letter PDF"), settings.AttachLetterPdf);
     if (!filePassword.isEmpty()) {
-        // An older file kept the password in the clear: move it to the keyring.
+        // An older file kept the password in the clear: move it to the keyring. Until a
+        // keyring takes it, the file keeps it as it was.
         settings.Password = filePassword;
-        storePassword(settings);
         makePrivate();
-        m_ini.writeString(Section, QStringLiteral("Password"), QString());
+        m_passwordLeftInFile = true;
+        forgetFilePasswordOnceStored(settings);
     } else if (!settings.UserName.isEmpty()) {
         settings.Password = PasswordStore::read(settings.HostName, settings.UserName);
         m_storedKey = PasswordStore::keyFor(settings.HostName, settings.UserName);
         m_storedPassword = settings.Password;
+        m_storedInKeyring = !settings.Password.isEmpty() && !PasswordStore::keyringUnavailable();
     }
 }
 
@@ -64,22 +66,33 @@ void EmailSettingsFile::save(const TEmailSettings &settings)
     m_ini.writeString(Section, QStringLiteral("Host Name"), settings.HostName);
     m_ini.writeInteger(Section, QStringLiteral("Host Type"), settings.HostType);
     m_ini.writeString(Section, QStringLiteral("Username"), settings.UserName);
-    m_ini.writeString(Section, QStringLiteral("Password"), QString());
+    if (!m_passwordLeftInFile)
+        m_ini.writeString(Section, QStringLiteral("Password"), QString());
     m_ini.writeBool(Section, QStringLiteral("Allow Plain Text Auth"), settings.AllowPlainTextAuth);
     m_ini.writeBool(Section, QStringLiteral("Attach Letter PDF"), settings.AttachLetterPdf);
-    storePassword(settings);
+    forgetFilePasswordOnceStored(settings);
 }
 
-void EmailSettingsFile::storePassword(const TEmailSettings &settings)
+void EmailSettingsFile::forgetFilePasswordOnceStored(const TEmailSettings &settings)
+{
+    if (storePassword(settings) && m_passwordLeftInFile) {
+        m_ini.writeString(Section, QStringLiteral("Password"), QString());
+        m_passwordLeftInFile = false;
+    }
+}
+
+bool EmailSettingsFile::storePassword(const TEmailSettings &settings)
 {
     const QString key = PasswordStore::keyFor(settings.HostName, settings.UserName);
     if (key == m_storedKey && settings.Password == m_storedPassword)
-        return;
+        return m_storedInKeyring;
     if (settings.UserName.isEmpty() && settings.Password.isEmpty())
-        return;
-    PasswordStore::write(settings.HostName, settings.UserName, settings.Password);
+        return false;
+    m_storedInKeyring
+            = PasswordStore::write(settings.HostName, settings.UserName, settings.Password);
     m_storedKey = key;
     m_storedPassword = settings.Password;
+    return m_storedInKeyring;
 }
 
 // Readable by the owner only, before anything is written: a new file is created so, an

@@ -28,7 +28,7 @@ struct TEmailPlacement
 
 // The e-mail settings file: section "EMAIL" and the window placement. The file is readable
 // by its owner only; the password goes to the keyring, and one found in an older file is
-// moved there and blanked in the file.
+// moved there and blanked in the file once the keyring has taken it.
 class EmailSettingsFile
 {
 public:
@@ -43,16 +43,23 @@ public:
     // Writes the keys in order, and the password to the keyring when it changed.
     void save(const TEmailSettings &settings);
 
+    // The file still holds an older password in the clear: no keyring has taken it.
+    bool passwordLeftInFile() const { return m_passwordLeftInFile; }
+
     std::optional<TEmailPlacement> placement() const;
     void savePlacement(const TEmailPlacement &placement);
 
 private:
     void makePrivate();
-    void storePassword(const TEmailSettings &settings);
+    // True when the keyring holds the password.
+    bool storePassword(const TEmailSettings &settings);
+    void forgetFilePasswordOnceStored(const TEmailSettings &settings);
 
     IniFile m_ini;
     QString m_storedKey; // host and user of the password last read or stored
     QString m_storedPassword;
+    bool m_storedInKeyring = false;
+    bool m_passwordLeftInFile = false;
 };
 
 // The recipients list: one address a line, CR LF, UTF-8.

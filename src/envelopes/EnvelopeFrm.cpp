@@ -2,6 +2,7 @@
 
 #include "EditGlob.h"
 #include "ErrorReport.h"
+#include "PrinterSetupDialog.h"
 #include "SafeWrite.h"
 #include "ui_EnvelopeFrm.h"
 
@@ -58,6 +59,7 @@ void TEnvelopeForm::updatePreview()
 
 void TEnvelopeForm::PrintCMDClick()
 {
+    RequireInstalledPrinter();
     EnvelopeLayout::print(m_printer, envelope());
 }
 

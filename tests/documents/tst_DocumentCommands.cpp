@@ -467,21 +467,22 @@ void tst_DocumentCommands::newResetsDocument()
     SetDefaultStartupFont();
 }
 
-// Cancel after No gives up the changes as asked; Open without a chosen file opens nothing,
-// so the document stays as it was, modified, under its caption.
+// No to the save question, then leaving the Open File window without a file, opens
+// nothing: the letter stays as it was, modified and named, under its caption.
 void tst_DocumentCommands::openWithoutFileKeepsText_data()
 {
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<bool>("staysModified");
-    QTest::newRow("cancel") << "CancelCMD" << false;
-    QTest::newRow("open without a file") << "OpenCMD" << true;
+    QTest::addColumn<QString>("button"); // empty: Escape
+    QTest::newRow("cancel") << "CancelCMD";
+    QTest::newRow("escape") << "";
+    QTest::newRow("open without a file") << "OpenCMD";
 }
 
 void tst_DocumentCommands::openWithoutFileKeepsText()
 {
     QFETCH(QString, button);
-    QFETCH(bool, staysModified);
     EditGlob::EditorDir = m_environment->home() + "/last/";
+    const QString name = m_environment->documents() + "/letter.rtf";
+    m_window->WPRichText1->setLastFileName(name);
     m_window->setWindowTitle("caption before");
     type("old words");
     Modal::answerQuestion(2);
@@ -489,18 +490,19 @@ void tst_DocumentCommands::openWithoutFileKeepsText()
         if (!form)
             return;
         form->findChild<QListWidget *>("flb1")->clearSelection();
-        form->findChild<QAbstractButton *>(button)->click();
+        if (button.isEmpty())
+            QTest::keyClick(form, Qt::Key_Escape);
+        else
+            form->findChild<QAbstractButton *>(button)->click();
     });
     m_window->commands.OpenCMDClick();
     QCOMPARE(EditGlob::EditorDir, m_environment->home() + "/last/");
     QCOMPARE(m_window->WPRichText1->toPlainText(), "old words");
-    QCOMPARE(m_window->WPRichText1->isModified(), staysModified);
-    if (staysModified) {
-        QCOMPARE(m_window->modifiedStateCalls, 0);
-        QCOMPARE(m_window->windowTitle(), "caption before");
-    } else {
-        QVERIFY(!m_window->IsModified);
-    }
+    QVERIFY(m_window->WPRichText1->isModified());
+    QCOMPARE(m_window->WPRichText1->lastFileName(), name);
+    QCOMPARE(m_window->modifiedStateCalls, 0);
+    QCOMPARE(m_window->windowTitle(), "caption before");
+    QVERIFY(m_window->commands.Recent.RecentList.isEmpty());
 }
 
 namespace {

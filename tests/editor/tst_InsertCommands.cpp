@@ -42,6 +42,8 @@ private slots:
     void fileAtCursor_data();
     void fileAtCursor();
     void gotoPlacesCursorAtPageStart();
+    void insertedTextKeepsTheTypingFont_data();
+    void insertedTextKeepsTheTypingFont();
 
 private:
     std::unique_ptr<TestEnvironment> m_environment;
@@ -391,6 +393,65 @@ void tst_InsertCommands::fileAtCursor()
     QCOMPARE(editor->toPlainText(), expected);
     QVERIFY(editor->currentCharFormat().fontItalic());
     QCOMPARE(editor->pageLayout(), layout);
+}
+
+namespace {
+
+QTextCharFormat formatOf(const RichEdit &editor, const QString &text)
+{
+    QTextCursor cursor(editor.document());
+    cursor.setPosition(editor.toPlainText().indexOf(text) + 1);
+    return cursor.charFormat();
+}
+
+} // namespace
+
+// A plain-text file or a letterhead (in Arial 11) inserted into a letter, or into an empty
+// one, leaves what is typed next, and plain text itself, in the letter's typing font.
+void tst_InsertCommands::insertedTextKeepsTheTypingFont_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("emptyLetter");
+    QTest::addColumn<QString>("insertedText");
+    QTest::addColumn<bool>("insertedInTypingFont");
+    QTest::newRow("text into a letter") << "part.txt" << false << "inserted" << true;
+    QTest::newRow("text into an empty letter") << "part.txt" << true << "inserted" << true;
+    QTest::newRow("letterhead into an empty letter") << "Head.LHD" << true << "Head Ltd" << false;
+    QTest::newRow("letterhead into a letter") << "Head.LHD" << false << "Head Ltd" << false;
+}
+
+void tst_InsertCommands::insertedTextKeepsTheTypingFont()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, emptyLetter);
+    QFETCH(QString, insertedText);
+    QFETCH(bool, insertedInTypingFont);
+    const QString path = m_environment->home() + u'/' + file;
+    TestEnvironment::writeFile(m_environment->home() + "/part.txt", "inserted text\n");
+    TestEnvironment::writeFile(m_environment->home() + "/Head.LHD",
+                               "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs22 Head Ltd\\par}");
+    RichEdit *editor = MemoForm->WPRichText1;
+    if (!emptyLetter)
+        editor->insertText("Dear Sir");
+    QTextCharFormat typing = editor->currentCharFormat();
+    typing.setFontFamilies({"DejaVu Serif"});
+    typing.setFontPointSize(14);
+    editor->setCurrentCharFormat(typing);
+    if (file.endsWith(".LHD"))
+        MemoForm->InsertLetterheadFile(path);
+    else
+        MemoForm->InsertFileAtCursor(path);
+    if (emptyLetter)
+        editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, "Typed");
+
+    const QTextCharFormat typed = formatOf(*editor, "Typed");
+    QCOMPARE(typed.fontFamilies().toStringList(), QStringList{"DejaVu Serif"});
+    QCOMPARE(typed.fontPointSize(), 14.0);
+    const QTextCharFormat inserted = formatOf(*editor, insertedText);
+    const QString insertedFamily = inserted.fontFamilies().toStringList().value(0);
+    QCOMPARE(insertedFamily, insertedInTypingFont ? "DejaVu Serif" : "Arial");
+    QCOMPARE(inserted.fontPointSize(), insertedInTypingFont ? 14.0 : 11.0);
 }
 
 void tst_InsertCommands::gotoPlacesCursorAtPageStart()

@@ -1,6 +1,8 @@
+#include "Autosave.h"
 #include "EditGlob.h"
 #include "EditorSession.h"
 #include "MemoFrm.h"
+#include "MemoRecovery.h"
 #include "ModalDriver.h"
 #include "RichEdit.h"
 #include "TestEnvironment.h"
@@ -15,6 +17,7 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolButton>
 
 class tst_MainWindow : public QObject
@@ -43,6 +46,8 @@ private slots:
     void hiddenStatusBarStaysHiddenAfterRestart();
     void cursorItemsReportPageLineAndPosition();
     void saveAsAndReopenFromRecentList();
+    void cancelledOpenKeepsTheChangedLetter();
+    void typedFontNameAndSizeApplyToTheSelection();
 
 private:
     void startEditor();
@@ -433,6 +438,88 @@ void tst_MainWindow::saveAsAndReopenFromRecentList()
     QTRY_VERIFY(MemoForm.isNull());
     QVERIFY(TestEnvironment::readFile(m_environment->dataDir() + "MRUFILES.MRU")
                     .contains("anna.rtf"));
+}
+
+// No to the save question, then Cancel or Escape in Open File: the letter stays as it was,
+// changed and named, and so does its autosave copy.
+void tst_MainWindow::cancelledOpenKeepsTheChangedLetter()
+{
+    QVERIFY(QTest::qWaitForWindowActive(MemoForm));
+    MemoForm->ConfirmSavedFile = false;
+    QDir().mkpath(m_environment->documents());
+    const QString path = m_environment->documents() + "/kept.rtf";
+    RichEdit *editor = MemoForm->WPRichText1;
+    QTest::keyClicks(editor, "Saved words");
+    editor->setLastFileName(path);
+    MemoForm->Save1Click();
+    QVERIFY(!MemoForm->IsModified);
+    QTest::keyClicks(editor, " and changes");
+    Autosave *saver = MemoRecovery::autosave(*MemoForm);
+    saver->writeNow();
+    const QString copy = saver->folderPath() + "/letter.recovery";
+    QVERIFY(QFileInfo::exists(copy));
+    const QString caption = MemoForm->windowTitle();
+    QVERIFY(caption.endsWith("kept.rtf"));
+    auto *saveButton = MemoForm->findChild<QToolButton *>("SaveCMD");
+    QVERIFY(saveButton->isEnabled());
+
+    for (const bool escape : {false, true}) {
+        QString openWindow;
+        ModalDriver::onNextModal([&](QWidget *question) {
+            ModalDriver::click(question, "Btn2"); // No
+            ModalDriver::onNextModal([&](QWidget *open) {
+                openWindow = open ? open->metaObject()->className() : "";
+                if (escape)
+                    QTest::keyClick(open, Qt::Key_Escape);
+                else
+                    ModalDriver::click(open, "CancelCMD");
+            });
+        });
+        MemoForm->action("Open1")->trigger();
+        QTRY_COMPARE(openWindow, QString("TOpenDiaForm"));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(editor->toPlainText(), QString("Saved words and changes"));
+        QVERIFY(editor->isModified());
+        QVERIFY(MemoForm->IsModified);
+        QVERIFY(saveButton->isEnabled());
+        QCOMPARE(editor->lastFileName(), path);
+        QCOMPARE(MemoForm->windowTitle(), caption);
+        QVERIFY(QFileInfo::exists(copy));
+    }
+}
+
+// The font box takes a whole typed name on Enter, the size box a typed size, and both apply
+// to the selected line only; the letter's text stays as it was.
+void tst_MainWindow::typedFontNameAndSizeApplyToTheSelection()
+{
+    QVERIFY(QTest::qWaitForWindowActive(MemoForm));
+    RichEdit *editor = MemoForm->WPRichText1;
+    QTest::keyClicks(editor, "First line");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, "Second line");
+    QTextCursor line(editor->document());
+    line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    editor->setTextCursor(line);
+    const QTextCharFormat before = editor->document()->lastBlock().begin().fragment().charFormat();
+
+    const auto typeInto = [editor](const char *box, const QString &text) {
+        auto *combo = MemoForm->findChild<QComboBox *>(box);
+        QTest::mouseClick(combo->lineEdit(), Qt::LeftButton);
+        QTRY_COMPARE(combo->lineEdit()->selectedText(), combo->currentText());
+        QTest::keyClicks(combo, text);
+        QVERIFY(combo->hasFocus());
+        QTest::keyClick(combo, Qt::Key_Return);
+        QTRY_VERIFY(editor->hasFocus());
+    };
+    typeInto("cmboFontName", "Liberation Sans");
+    typeInto("cmboFontSize", "24");
+
+    QCOMPARE(editor->toPlainText(), QString("First line\nSecond line"));
+    const QTextCharFormat first = editor->document()->firstBlock().begin().fragment().charFormat();
+    QCOMPARE(first.fontFamilies().toStringList(), QStringList{"Liberation Sans"});
+    QCOMPARE(first.fontPointSize(), 24.0);
+    QCOMPARE(editor->document()->firstBlock().begin().fragment().text(), QString("First line"));
+    QCOMPARE(editor->document()->lastBlock().begin().fragment().charFormat(), before);
 }
 
 QTEST_MAIN(tst_MainWindow)

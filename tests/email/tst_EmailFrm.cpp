@@ -87,7 +87,7 @@ private slots:
     void missingAttachmentReportedByStart();
     void cancelSendStopsTheRun();
     void settingsFilePrivateAndWithoutPassword();
-    void olderSettingsFilePasswordMigrated();
+    void olderSettingsFilePasswordKeptWithoutKeyring();
 
 private:
     TEmailForm *openForm(const QString &recipient = QString());
@@ -751,21 +751,37 @@ void tst_EmailFrm::settingsFilePrivateAndWithoutPassword()
     QCOMPARE(again->ui->edYourName->text(), QString("Bob Sender"));
 }
 
-void tst_EmailFrm::olderSettingsFilePasswordMigrated()
+// No keyring answers here: the older file keeps its password as it was, the user is told so
+// once, and the next window still has the password.
+void tst_EmailFrm::olderSettingsFilePasswordKeptWithoutKeyring()
 {
-    writeSettings("[EMAIL]\r\nHost Name=127.0.0.1\r\nHost Type=1\r\nUsername=ann\r\nPassword="
-                  + Password.toUtf8() + "\r\n");
+    const QByteArray line = "\nPassword=" + Password.toUtf8();
+    writeSettings("[EMAIL]\r\nHost Name=127.0.0.1\r\nHost Type=1\r\nUsername=ann\r" + line
+                  + "\r\n");
     QFile::setPermissions(settingsFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    const QString notice = "the password stays in the settings file";
     TEmailForm *form = openForm();
     QCOMPARE(mode(settingsFile()), 0600);
-    QVERIFY(TestEnvironment::readFile(settingsFile()).contains("Password=\n"));
-    QVERIFY(!TestEnvironment::readFile(settingsFile()).contains(Password.toUtf8()));
-    // The moved password is still used for this run.
-    fillIn(form, "hugo@far.test", "Migrated");
+    QVERIFY(TestEnvironment::readFile(settingsFile()).contains(line));
+    fillIn(form, "hugo@far.test", "Kept");
     const qsizetype before = m_provider.messages().size();
     sendAndWait(form);
     QCOMPARE(m_provider.messages().size(), before + 1);
     QVERIFY(m_provider.messages().constLast().authenticated);
+    const QString log = form->ui->Memo1->toPlainText();
+    QCOMPARE(log.count(notice), 1);
+    QVERIFY(!log.contains(Password));
+    form->close();
+    QTRY_VERIFY(m_form.isNull());
+    QVERIFY(TestEnvironment::readFile(settingsFile()).contains(line));
+
+    form = openForm();
+    fillIn(form, "hugo@far.test", "Kept again");
+    sendAndWait(form);
+    QVERIFY(m_provider.messages().constLast().authenticated);
+    form->close();
+    QTRY_VERIFY(m_form.isNull());
+    QVERIFY(TestEnvironment::readFile(settingsFile()).contains(line));
 }
 
 int main(int argc, char **argv)

@@ -49,6 +49,7 @@ class tst_PrintPreview : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void cleanupTestCase();
@@ -65,7 +66,13 @@ private:
     // Opens the preview through its tool button and runs the checks inside; closes it after.
     void inPreview(const std::function<void(QDialog *)> &checks);
     std::unique_ptr<TestEnvironment> m_environment;
+    PrivateCups m_cups{"scriblet-preview-cups"};
 };
+
+void tst_PrintPreview::initTestCase()
+{
+    m_cups.start(); // the print dialog needs an installed printer; its test skips without
+}
 
 void tst_PrintPreview::init()
 {
@@ -248,6 +255,8 @@ void tst_PrintPreview::followsTheDocumentWhileOpen()
 
 void tst_PrintPreview::printButtonOpensThePrintDialog()
 {
+    if (!m_cups.isRunning())
+        QSKIP("the private CUPS daemon could not be started here");
     typeLetterPages(2);
     QString printDialog;
     int lastPage = 0;

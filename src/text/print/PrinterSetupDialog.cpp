@@ -26,6 +26,13 @@ QString stateText(QPrinter::PrinterState state)
 
 } // namespace
 
+void RequireInstalledPrinter()
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        throw ScribletError(QStringLiteral("No printer is installed. Add one in the system's "
+                                           "printer settings, or use Export as PDF."));
+}
+
 PrinterSetupDialog::PrinterSetupDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::PrinterSetupDialog)
@@ -68,9 +75,8 @@ void PrinterSetupDialog::showDetails()
 
 bool PrinterSetupDialog::execute(QPrinter &printer, QWidget *parent)
 {
+    RequireInstalledPrinter();
     PrinterSetupDialog dialog(parent);
-    if (dialog.ui->printerName->count() == 0)
-        throw ScribletError(QStringLiteral("No printer is installed."));
     dialog.setPrinterName(printer.printerName());
     if (dialog.exec() != QDialog::Accepted || dialog.printerName() == printer.printerName())
         return false;

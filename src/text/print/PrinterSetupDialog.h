@@ -4,6 +4,9 @@
 
 class QPrinter;
 
+// Throws ScribletError with the one message for a machine without an installed printer.
+void RequireInstalledPrinter();
+
 namespace Ui {
 class PrinterSetupDialog;
 }

@@ -7,10 +7,13 @@
 #include "UndoKinds.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -137,6 +140,33 @@ void followCharFormat(Combo *combo,
     boundEditor = editor;
     QObject::connect(editor, &QTextEdit::currentCharFormatChanged, combo, showCurrent);
     (combo->*showCurrent)();
+}
+
+// An editable combo box chooses the item that its text names when it loses the focus; the
+// tool panel's boxes apply typed text only when asked to.
+void keepTypedTextOnLeaving(QComboBox &combo)
+{
+    QObject::disconnect(combo.lineEdit(), &QLineEdit::editingFinished, &combo, nullptr);
+}
+
+// A click into the box selects its whole text, once the click itself has placed the cursor.
+void selectTextOnClick(QComboBox &combo, const QFocusEvent &event)
+{
+    if (event.reason() == Qt::MouseFocusReason)
+        QTimer::singleShot(0, combo.lineEdit(), &QLineEdit::selectAll);
+}
+
+// The focus left for the box's own list or another window: typing may go on on return.
+bool isPassingLeave(const QFocusEvent &event)
+{
+    return event.reason() == Qt::PopupFocusReason || event.reason() == Qt::ActiveWindowFocusReason;
+}
+
+// Enter or Return without modifiers: the typed text is meant.
+bool isTextConfirmation(const QKeyEvent &key)
+{
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+           && !(key.modifiers() & ~Qt::KeypadModifier);
 }
 
 } // namespace
@@ -280,14 +310,9 @@ RichFontNameCombo::RichFontNameCombo(QWidget *parent)
     : QFontComboBox(parent)
 {
     setFontFilters(QFontComboBox::ScalableFonts | QFontComboBox::NonScalableFonts);
-    connect(this, &QFontComboBox::currentFontChanged, this, [this](const QFont &font) {
-        if (m_showing || !m_editor)
-            return;
-        QTextCharFormat change;
-        change.setFontFamilies({font.family()});
-        applyCharFormat(m_editor, change);
-        m_editor->setFocus();
-    });
+    setInsertPolicy(QComboBox::NoInsert);
+    keepTypedTextOnLeaving(*this);
+    connect(this, &QComboBox::textActivated, this, &RichFontNameCombo::apply);
 }
 
 void RichFontNameCombo::setEditor(RichEdit *editor)
@@ -299,14 +324,50 @@ void RichFontNameCombo::showCurrent()
 {
     if (!m_editor)
         return;
-    m_showing = true;
     const QStringList families = m_editor->currentCharFormat().fontFamilies().toStringList();
     const QString family
             = families.isEmpty() ? m_editor->document()->defaultFont().family() : families.first();
+    const QSignalBlocker block(this);
     setCurrentFont(QFont(family));
     if (lineEdit())
         lineEdit()->setText(family);
-    m_showing = false;
+}
+
+void RichFontNameCombo::keyPressEvent(QKeyEvent *event)
+{
+    if (!isTextConfirmation(*event) || view()->isVisible()) {
+        QFontComboBox::keyPressEvent(event);
+        return;
+    }
+    apply(currentText());
+    event->accept();
+}
+
+void RichFontNameCombo::focusInEvent(QFocusEvent *event)
+{
+    QFontComboBox::focusInEvent(event);
+    selectTextOnClick(*this, *event);
+}
+
+// A name typed but not applied gives way to the font at the cursor again.
+void RichFontNameCombo::focusOutEvent(QFocusEvent *event)
+{
+    QFontComboBox::focusOutEvent(event);
+    if (!isPassingLeave(*event))
+        showCurrent();
+}
+
+void RichFontNameCombo::apply(const QString &name)
+{
+    const int index = findText(name.trimmed(), Qt::MatchFixedString);
+    if (!m_editor || index < 0)
+        return;
+    const QString family = itemText(index);
+    QTextCharFormat change;
+    change.setFontFamilies({family});
+    applyCharFormat(m_editor, change);
+    showCurrent();
+    m_editor->setFocus();
 }
 
 RichFontSizeCombo::RichFontSizeCombo(QWidget *parent)
@@ -314,9 +375,14 @@ RichFontSizeCombo::RichFontSizeCombo(QWidget *parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    keepTypedTextOnLeaving(*this);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
     for (int size = 8; size <= 72; ++size)
         addItem(QLatin1Char(' ') + QString::number(size));
-    connect(this, &QComboBox::textActivated, this, &RichFontSizeCombo::apply);
+    connect(this, &QComboBox::textActivated, this, [this](const QString &text) {
+        if (apply(text))
+            m_editor->setFocus();
+    });
 }
 
 void RichFontSizeCombo::setEditor(RichEdit *editor)
@@ -336,18 +402,50 @@ void RichFontSizeCombo::showCurrent()
     const int index = findText(text);
     setCurrentIndex(index);
     setEditText(text);
+    m_typed = false;
 }
 
-void RichFontSizeCombo::apply(const QString &text)
+void RichFontSizeCombo::keyPressEvent(QKeyEvent *event)
+{
+    if (!isTextConfirmation(*event) || view()->isVisible()) {
+        QComboBox::keyPressEvent(event);
+        return;
+    }
+    if (apply(currentText()))
+        m_editor->setFocus();
+    event->accept();
+}
+
+void RichFontSizeCombo::focusInEvent(QFocusEvent *event)
+{
+    QComboBox::focusInEvent(event);
+    selectTextOnClick(*this, *event);
+}
+
+// Tab takes a typed size along and the focus goes on to the next control; otherwise a size
+// typed but not applied gives way to the size at the cursor again.
+void RichFontSizeCombo::focusOutEvent(QFocusEvent *event)
+{
+    QComboBox::focusOutEvent(event);
+    if (!m_typed)
+        return;
+    const bool tab
+            = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (!(tab && apply(currentText())) && !isPassingLeave(*event))
+        showCurrent();
+}
+
+bool RichFontSizeCombo::apply(const QString &text)
 {
     bool ok = false;
     const double size = text.trimmed().toDouble(&ok);
     if (!m_editor || !ok || size < 1 || size > 1638)
-        return;
+        return false;
     QTextCharFormat change;
     change.setFontPointSize(size);
     applyCharFormat(m_editor, change);
-    m_editor->setFocus();
+    showCurrent();
+    return true;
 }
 
 RichColorCombo::RichColorCombo(Kind kind, QWidget *parent)

@@ -53,7 +53,10 @@ private:
     bool m_canPaste = false; // the clipboard holds what the editor can paste
 };
 
-// Font names of the installed fonts; shows the font at the cursor and applies a choice.
+// Font names of the installed fonts; shows the font at the cursor. A click selects the name
+// shown, so that typing replaces it. A typed name completes
+// while typing and applies on Enter, a name from the list when picked: a name that is not
+// installed is never applied, and the focus stays in the box until a name is.
 class RichFontNameCombo : public QFontComboBox
 {
     Q_OBJECT
@@ -61,13 +64,19 @@ public:
     explicit RichFontNameCombo(QWidget *parent = nullptr);
     void setEditor(RichEdit *editor);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
 private:
     void showCurrent();
+    void apply(const QString &name);
     QPointer<RichEdit> m_editor;
-    bool m_showing = false;
 };
 
-// Font sizes " 8" to " 72" (typed sizes too); shows the size at the cursor and applies a choice.
+// Font sizes " 8" to " 72"; shows the size at the cursor, selected by a click. A size picked
+// from the list applies at once, a typed one (with or without the leading blank) on Enter or Tab.
 class RichFontSizeCombo : public QComboBox
 {
     Q_OBJECT
@@ -75,10 +84,17 @@ public:
     explicit RichFontSizeCombo(QWidget *parent = nullptr);
     void setEditor(RichEdit *editor);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
 private:
     void showCurrent();
-    void apply(const QString &text);
+    // False when the text is no size.
+    bool apply(const QString &text);
     QPointer<RichEdit> m_editor;
+    bool m_typed = false; // the text was typed since the size at the cursor was shown
 };
 
 // The 16 standard colours for the text or its background.

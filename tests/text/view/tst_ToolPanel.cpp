@@ -9,11 +9,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 class tst_ToolPanel : public QObject
 {
@@ -31,12 +33,21 @@ private slots:
     void flatOrRaised();
     void fontSizeCombo();
     void fontNameCombo();
+    void typedFontNameAppliesOnEnter_data();
+    void typedFontNameAppliesOnEnter();
+    void typedFontSizeAppliesOnEnterOrTab_data();
+    void typedFontSizeAppliesOnEnterOrTab();
+    void leavingABoxAppliesNothing_data();
+    void leavingABoxAppliesNothing();
     void colourCombos();
     void statusBarItems();
     void finalCheck();
 
 private:
     QToolButton *button(const QString &action);
+    // Selects the first paragraph and clicks into the combo box.
+    void selectFirstLineAndFocus(QComboBox &combo);
+    QTextCharFormat firstLineFormat() const;
     TestEnvironment *m_env = nullptr;
     QWidget *m_window = nullptr;
     RichEdit *m_edit = nullptr;
@@ -290,7 +301,9 @@ void tst_ToolPanel::fontNameCombo()
     const QString other = combo.itemText(combo.count() - 1) == "DejaVu Sans"
                                   ? combo.itemText(0)
                                   : combo.itemText(combo.count() - 1);
-    combo.setCurrentFont(QFont(other));
+    const int index = combo.findText(other);
+    combo.setCurrentIndex(index);
+    emit combo.textActivated(other); // as a pick from the list
     QTextCursor probe(m_edit->document());
     probe.setPosition(3);
     QCOMPARE(probe.charFormat().fontFamilies().toStringList().value(0),
@@ -298,6 +311,144 @@ void tst_ToolPanel::fontNameCombo()
     QVERIFY(m_edit->fontNumber(other) >= 0);
     QCOMPARE(m_edit->fontName(m_edit->fontNumber(other)), other);
     QCOMPARE(m_edit->fontNumber("No Such Font Family"), -1);
+}
+
+void tst_ToolPanel::selectFirstLineAndFocus(QComboBox &combo)
+{
+    qobject_cast<QVBoxLayout *>(m_window->layout())->addWidget(&combo);
+    QTextCursor line(m_edit->document());
+    line.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    m_edit->setTextCursor(line);
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QTest::mouseClick(combo.lineEdit(), Qt::LeftButton);
+    QTRY_VERIFY(combo.hasFocus());
+    // The click selects the text shown, so that typing replaces it.
+    QTRY_COMPARE(combo.lineEdit()->selectedText(), combo.currentText());
+}
+
+QTextCharFormat tst_ToolPanel::firstLineFormat() const
+{
+    QTextCursor probe(m_edit->document());
+    probe.setPosition(3);
+    return probe.charFormat();
+}
+
+// A typed name completes as it is typed and applies, whole, on Enter; nothing reaches the
+// letter before, and a name that is not installed is not applied at all.
+void tst_ToolPanel::typedFontNameAppliesOnEnter_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("applied"); // empty: nothing
+    QTest::newRow("whole name") << "Liberation Sans"
+                                << "Liberation Sans";
+    QTest::newRow("other case") << "liberation serif"
+                                << "Liberation Serif";
+    QTest::newRow("completed") << "Liberation Mo"
+                               << "Liberation Mono";
+    QTest::newRow("not installed") << "Lbx Nowhere"
+                                   << "";
+}
+
+void tst_ToolPanel::typedFontNameAppliesOnEnter()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, applied);
+    RichFontNameCombo combo(m_window);
+    combo.setEditor(m_edit);
+    selectFirstLineAndFocus(combo);
+    const QString text = m_edit->toPlainText();
+    const QTextCharFormat before = firstLineFormat();
+    QTest::keyClicks(&combo, typed);
+    QVERIFY(combo.hasFocus());
+    QCOMPARE(m_edit->toPlainText(), text);
+    QCOMPARE(firstLineFormat(), before);
+    QVERIFY(!m_edit->document()->isUndoAvailable());
+
+    QTest::keyClick(&combo, Qt::Key_Return);
+    QCOMPARE(m_edit->toPlainText(), text);
+    if (applied.isEmpty()) {
+        QVERIFY(combo.hasFocus());
+        QCOMPARE(firstLineFormat(), before);
+        return;
+    }
+    QCOMPARE(firstLineFormat().fontFamilies().toStringList(), QStringList{applied});
+    QCOMPARE(combo.currentText(), applied);
+    QTRY_VERIFY(m_edit->hasFocus());
+    QTextCursor second(m_edit->document()->lastBlock());
+    second.movePosition(QTextCursor::NextCharacter);
+    QCOMPARE(second.charFormat(), before);
+}
+
+void tst_ToolPanel::typedFontSizeAppliesOnEnterOrTab_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<double>("applied"); // 0: nothing
+    QTest::newRow("Enter") << "24" << int(Qt::Key_Return) << 24.0;
+    QTest::newRow("Enter after a blank") << " 30" << int(Qt::Key_Enter) << 30.0;
+    QTest::newRow("Tab") << "18" << int(Qt::Key_Tab) << 18.0;
+    QTest::newRow("Tab after a blank") << " 16" << int(Qt::Key_Tab) << 16.0;
+    QTest::newRow("not a size") << "2x" << int(Qt::Key_Return) << 0.0;
+}
+
+void tst_ToolPanel::typedFontSizeAppliesOnEnterOrTab()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(double, applied);
+    RichFontSizeCombo combo(m_window);
+    combo.setEditor(m_edit);
+    selectFirstLineAndFocus(combo);
+    const QTextCharFormat before = firstLineFormat();
+    QTest::keyClicks(&combo, typed);
+    QCOMPARE(firstLineFormat(), before);
+    QTest::keyClick(&combo, Qt::Key(key));
+    if (applied == 0) {
+        QVERIFY(combo.hasFocus());
+        QCOMPARE(firstLineFormat(), before);
+        return;
+    }
+    QCOMPARE(firstLineFormat().fontPointSize(), applied);
+    QCOMPARE(combo.currentText(), QLatin1Char(' ') + QString::number(int(applied)));
+    QTRY_VERIFY(!combo.hasFocus());
+    QTextCursor second(m_edit->document()->lastBlock());
+    second.movePosition(QTextCursor::NextCharacter);
+    QCOMPARE(second.charFormat(), before);
+}
+
+// Clicking into the letter after typing gives up the typed text: the box shows the format at
+// the cursor again.
+void tst_ToolPanel::leavingABoxAppliesNothing_data()
+{
+    QTest::addColumn<bool>("nameBox");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("font name") << true << "Liberation Sans";
+    QTest::newRow("font size") << false << "24";
+}
+
+void tst_ToolPanel::leavingABoxAppliesNothing()
+{
+    QFETCH(bool, nameBox);
+    QFETCH(QString, typed);
+    std::unique_ptr<QComboBox> combo;
+    if (nameBox) {
+        auto *name = new RichFontNameCombo(m_window);
+        name->setEditor(m_edit);
+        combo.reset(name);
+    } else {
+        auto *size = new RichFontSizeCombo(m_window);
+        size->setEditor(m_edit);
+        combo.reset(size);
+    }
+    selectFirstLineAndFocus(*combo);
+    const QString shown = combo->currentText();
+    const QTextCharFormat before = firstLineFormat();
+    QTest::keyClicks(combo.get(), typed);
+    QTest::mouseClick(m_edit->viewport(), Qt::LeftButton);
+    QTRY_VERIFY(m_edit->hasFocus());
+    QCOMPARE(firstLineFormat(), before);
+    QCOMPARE(combo->currentText(), shown);
 }
 
 void tst_ToolPanel::colourCombos()
