@@ -21,10 +21,10 @@ QString missingDictionaryMessage(const QString &dictionaryName)
            + dictionaryName.toUpper() + u'\r'
            + QStringLiteral("Use the Preferences/Spell Check tab to locate the dictionary.")
            + QStringLiteral("\r\r")
-           + QStringLiteral("If you need a spell checking dictionary, you can download")
-           + QStringLiteral(" one using the Update Menu, or from our web site:") + u'\r'
-           + QStringLiteral("https://scriblet.example.org/dictionaries") + u'\r'
-           + QStringLiteral("or call on the Scriblet project through that page.");
+           + QStringLiteral("If you need a spell checking dictionary, install the Debian package")
+           + QStringLiteral(" of your language, e.g. hunspell-en-gb or hunspell-en-us, and")
+           + QStringLiteral(" choose it in Options > Preferences > Spell Check > Configure")
+           + QStringLiteral(" Spell Check.");
 }
 
 } // namespace

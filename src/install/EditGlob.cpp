@@ -174,7 +174,8 @@ QString ChoosePictureFile(QWidget *parent, const QString &folder)
                            QStringLiteral("Bitmaps (*.bmp)"),
                            QStringLiteral("Icons (*.ico)"),
                            QStringLiteral("Enhanced Metafiles (*.emf)"),
-                           QStringLiteral("Metafiles (*.wmf)")});
+                           QStringLiteral("Metafiles (*.wmf)"),
+                           QStringLiteral("PNG Image File (*.png)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();

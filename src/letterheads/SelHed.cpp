@@ -106,8 +106,14 @@ void TSelectLetterHeadForm::UseCMDClick()
 
 void TSelectLetterHeadForm::CloseCMDClick()
 {
-    ui->lbDescription->clearSelection();
     reject();
+}
+
+// Escape and the close box end here too: closing without Use chooses nothing.
+void TSelectLetterHeadForm::reject()
+{
+    ui->lbDescription->clearSelection();
+    QDialog::reject();
 }
 
 void TSelectLetterHeadForm::NewCMDClick()
@@ -156,7 +162,8 @@ void TSelectLetterHeadForm::DeleteCMDClick()
     const auto answer = QMessageBox::critical(
             this,
             QStringLiteral("Delete ") + quoted(oldName) + u'?',
-            QStringLiteral(" Permanently delete ") + quoted(oldName) + QStringLiteral(" ?\n"),
+            QStringLiteral("Delete ") + quoted(oldName)
+                    + QStringLiteral("?\nThe letterhead file goes to the Trash."),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer != QMessageBox::Yes)
         return;

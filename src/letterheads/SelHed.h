@@ -11,7 +11,8 @@ class TSelectLetterHeadForm;
 }
 
 // The letterhead list: letterheads are chosen, renamed, deleted and made the default. The
-// window's result is the selected name when it closes, empty when none is selected.
+// window's result is the selected name when it closes, empty when none is selected; only Use
+// (or a double click) closes it with a selection.
 class TSelectLetterHeadForm : public QDialog
 {
     Q_OBJECT
@@ -30,6 +31,9 @@ public:
     Ui::TSelectLetterHeadForm *ui;
     QMenuBar *MainMenu1;
     TInputDlg *InputDlg1;
+
+public slots:
+    void reject() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

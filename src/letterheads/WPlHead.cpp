@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrinter>
+#include <QShortcut>
 #include <QStyle>
 #include <cmath>
 
@@ -45,6 +46,7 @@ struct FormatTool
     const char16_t *action;
     const char16_t *caption;
     const char16_t *hint;
+    QKeySequence::StandardKey shortcut = QKeySequence::UnknownKey;
 };
 
 const std::initializer_list<FormatTool> formatTools = {
@@ -53,9 +55,9 @@ const std::initializer_list<FormatTool> formatTools = {
         {u"WPI_PASTE", u"Paste", u"Paste selected text"},
         {u"WPI_SelAll", u"All", u"Select all"},
         {u"WPI_HideSel", u"None", u"Unselect"},
-        {u"WPI_BOLD", u"B", u"Bold text"},
-        {u"WPI_ITALIC", u"I", u"Italic text"},
-        {u"WPI_UNDER", u"U", u"Underlined text"},
+        {u"WPI_BOLD", u"B", u"Bold text", QKeySequence::Bold},
+        {u"WPI_ITALIC", u"I", u"Italic text", QKeySequence::Italic},
+        {u"WPI_UNDER", u"U", u"Underlined text", QKeySequence::Underline},
         {u"WPI_STRIKEOUT", u"S", u"Strike out text"},
         {u"WPI_SUPER", u"x\u00B2", u"Superscript"},
         {u"WPI_SUB", u"x\u2082", u"Subscript"},
@@ -146,6 +148,11 @@ void TWPletterheadForm::buildFormatPanel()
         button->setToolTip(QString::fromUtf16(tool.hint));
         button->setFixedSize(26, 25);
         m_toolActions->bind(button, action);
+        if (tool.shortcut != QKeySequence::UnknownKey)
+            connect(new QShortcut(tool.shortcut, this),
+                    &QShortcut::activated,
+                    button,
+                    &QToolButton::click);
         panel->addWidget(button);
     }
     auto *fontName = new RichFontNameCombo(ui->pnlFormat);
@@ -377,7 +384,8 @@ void TWPletterheadForm::Help1Click()
 
 bool TWPletterheadForm::mayClose()
 {
-    const QString name = QFileInfo(LayoutFileName).completeBaseName();
+    const QString name = LayoutFileName.isEmpty() ? QStringLiteral("the letterhead")
+                                                  : QFileInfo(LayoutFileName).completeBaseName();
     switch (EditGlob::AskSaveChanges(name, ui->WP1->isModified())) {
     case 1:
         return saveLayout();

@@ -359,7 +359,11 @@ void tst_MemoSpell::missingDictionary()
             message.startsWith("We are unable to find the spell checking dictionary: AMERICAN.DCT\r"
                                "Use the Preferences/Spell Check tab to locate the dictionary.\r\r"),
             qPrintable(message));
-    QVERIFY(message.contains("\ror call "));
+    QVERIFY2(message.endsWith("\r\rIf you need a spell checking dictionary, install the Debian "
+                              "package of your language, e.g. hunspell-en-gb or hunspell-en-us, "
+                              "and choose it in Options > Preferences > Spell Check > Configure "
+                              "Spell Check."),
+             qPrintable(message));
     QCOMPARE(MemoForm->findChild<QLabel *>("stChanged")->text(), "modified");
 
     // A file that is not a dictionary is reported as such.

@@ -59,6 +59,8 @@ ModalScript::Step inList(const QString &name, const QString &button)
             form->ui->lbDescription->setCurrentItem(found.first());
         if (button == "close box")
             form->close();
+        else if (button == "Escape")
+            QTest::keyClick(form->ui->lbDescription, Qt::Key_Escape);
         else
             form->findChild<QPushButton *>(button)->click();
     });
@@ -96,8 +98,8 @@ private slots:
     void clearDefault();
     void useNowAfterMakingDefaultInsertsIt();
     void listOpenedForAMissingDefaultInsertsNothing();
-    void closeBoxWithASelectionChoosesIt_data();
-    void closeBoxWithASelectionChoosesIt();
+    void closingWithoutUseChoosesNothing_data();
+    void closingWithoutUseChoosesNothing();
     void thisFileKeepsTheLetterBelowWithItsLayout();
     void defaultCommandResetsTheLayoutFromTheSettings();
     void newFileAsksToSaveAModifiedLetter_data();
@@ -234,7 +236,7 @@ void tst_SelHed::deleteMovesTheFileToTheTrash()
     MemoForm->SelectLetterhead1Click();
     QVERIFY2(script.finished(), qPrintable(script.failure()));
     QCOMPARE(caption, QString("Delete \"Acme\"?"));
-    QCOMPARE(question, QString(" Permanently delete \"Acme\" ?\n"));
+    QCOMPARE(question, QString("Delete \"Acme\"?\nThe letterhead file goes to the Trash."));
     QCOMPARE(QFileInfo::exists(templateFile("Acme.LHD")), !deleted);
     QVERIFY(QFileInfo::exists(templateFile("Other.LHD")));
     const QString trashed = m_environment->home() + "/.local/share/Trash/files/Acme.LHD";
@@ -321,26 +323,24 @@ void tst_SelHed::listOpenedForAMissingDefaultInsertsNothing()
     QVERIFY(MemoForm->WPRichText1->toPlainText().isEmpty());
 }
 
-void tst_SelHed::closeBoxWithASelectionChoosesIt_data()
+void tst_SelHed::closingWithoutUseChoosesNothing_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<bool>("inserted");
-    QTest::newRow("close box") << "close box" << true;
-    QTest::newRow("Close button") << "CloseCMD" << false;
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("close box") << "close box";
+    QTest::newRow("Close button") << "CloseCMD";
 }
 
-void tst_SelHed::closeBoxWithASelectionChoosesIt()
+void tst_SelHed::closingWithoutUseChoosesNothing()
 {
     QFETCH(QString, button);
-    QFETCH(bool, inserted);
-    writeLetterhead("Acme.old.LHD");
-    QList<ModalScript::Step> steps{inList("Acme.old", button)};
-    if (inserted)
-        steps << ModalScript::question(1);
-    ModalScript script(steps);
-    MemoForm->SelectLetterhead1Click();
+    writeLetterhead("Acme.LHD");
+    TSelectLetterHeadForm form(MemoForm->DefaultLetterhead, nullptr, MemoForm);
+    ModalScript script({inList("Acme", button)});
+    QCOMPARE(form.exec(), int(QDialog::Rejected));
     QVERIFY2(script.finished(), qPrintable(script.failure()));
-    QCOMPARE(MemoForm->WPRichText1->toPlainText().startsWith("ACME Ltd"), inserted);
+    // The letterhead command inserts the name still selected when the window has closed.
+    QCOMPARE(form.SelectedName(), QString());
 }
 
 void tst_SelHed::thisFileKeepsTheLetterBelowWithItsLayout()

@@ -10,10 +10,12 @@
 #include "ui_WPlHead.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -64,6 +66,35 @@ QString letterheadPath(const QString &fileName)
     return EditGlob::TemplateDir + "/" + fileName;
 }
 
+// Records the texts a widget's style draws.
+class TextRecorder : public QProxyStyle
+{
+public:
+    void drawItemText(QPainter *painter,
+                      const QRect &rect,
+                      int flags,
+                      const QPalette &palette,
+                      bool enabled,
+                      const QString &text,
+                      QPalette::ColorRole role) const override
+    {
+        drawn << text;
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+    }
+    mutable QStringList drawn;
+};
+
+// The caption as the button paints it, without its mnemonic marker.
+QString drawnCaption(QToolButton &button)
+{
+    TextRecorder recorder;
+    QStyle *style = button.style();
+    button.setStyle(&recorder);
+    button.grab();
+    button.setStyle(style);
+    return recorder.drawn.join(u'|').remove(u'&');
+}
+
 QString today(QLocale::FormatType format)
 {
     return QLocale::system().toString(QDate::currentDate(), format);
@@ -82,9 +113,12 @@ private slots:
     void openedFromTheToolsMenu();
     void logoIsHalfAnInchWide_data();
     void logoIsHalfAnInchWide();
+    void pictureDialogListsPngFiles();
     void returnAddressLines_data();
     void returnAddressLines();
-    void dateFieldShowsTheLongDateHereAndADateInTheLetter();
+    void dateFieldShowsTheLongDateHereAndInTheLetter();
+    void characterShortcuts_data();
+    void characterShortcuts();
     void savePromptsForANameAndAsksBeforeOverwriting();
     void saveOverwritesAFileOfTheNameInOtherCase();
     void loadOffersTheLetterheadFiles();
@@ -141,7 +175,7 @@ void tst_WPlHead::startsEmptyAndCentredWithItsPageSettings()
     QCOMPARE(m_form->PictureDir, EditGlob::DataDir + "Logos/");
     QVERIFY(m_form->LayoutFileName.isEmpty());
     const QList<std::pair<QString, QString>> buttons = {{"PrintCMD", " &Print  Test "},
-                                                        {"ClearCMD", " &Clear Letterhead  "},
+                                                        {"ClearCMD", "&Clear Letterhead"},
                                                         {"PictureCMD", " &Insert Picture "},
                                                         {"SaveLayoutCMD", " &Save Letterhead "},
                                                         {"LoadLayoutCMD", " &Load Letterhead "},
@@ -149,6 +183,8 @@ void tst_WPlHead::startsEmptyAndCentredWithItsPageSettings()
     for (const auto &[name, caption] : buttons) {
         auto *button = m_form->findChild<QToolButton *>(name);
         QVERIFY2(button, qPrintable(name));
+        // A caption wider than its button would be drawn shortened ("Clear …rhead").
+        QCOMPARE(drawnCaption(*button), button->text().remove(u'&'));
         QCOMPARE(button->text(), caption);
         QCOMPARE(button->size(), QSize(91, 41));
         QVERIFY(button->autoRaise());
@@ -218,6 +254,45 @@ void tst_WPlHead::logoIsHalfAnInchWide()
     QCOMPARE(QSize(reloaded[0].widthTwips, reloaded[0].heightTwips), twips);
 }
 
+void tst_WPlHead::pictureDialogListsPngFiles()
+{
+    const QString folder = m_environment->home() + "/pictures/";
+    QDir().mkpath(folder);
+    QImage picture(QSize(200, 100), QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    QVERIFY(picture.save(folder + "logo.png", "PNG"));
+    QVERIFY(picture.save(folder + "logo.bmp", "BMP"));
+    m_form->PictureDir = folder;
+    QStringList filters, offered;
+    ModalScript script({ModalScript::on("OpenPictureDialog1", [&](QWidget *window) {
+        auto *dialog = static_cast<QFileDialog *>(window);
+        filters = dialog->nameFilters();
+        auto *types = dialog->findChild<QComboBox *>("fileTypeCombo");
+        types->setCurrentIndex(types->count() - 1);
+        emit types->activated(types->currentIndex());
+        auto *view = dialog->findChild<QListView *>("listView");
+        const auto listed = [view, &offered] {
+            offered.clear();
+            for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+                offered << view->model()->index(row, 0, view->rootIndex()).data().toString();
+            return offered == QStringList{"logo.png"};
+        };
+        if (!QTest::qWaitFor(listed))
+            dialog->reject();
+        else
+            ModalScript::chooseFile(dialog, folder + offered.constFirst());
+    })});
+    m_form->PictureCMDClick();
+    QVERIFY2(script.finished(), qPrintable(script.failure()));
+    QCOMPARE(filters.size(), 9);
+    QCOMPARE(filters.value(7), QString("Metafiles (*.wmf)"));
+    QCOMPARE(filters.value(8), QString("PNG Image File (*.png)"));
+    QCOMPARE(offered, QStringList{"logo.png"});
+    const QList<Picture> pictures = picturesOf(*m_form->ui->WP1->document());
+    QCOMPARE(pictures.size(), 1);
+    QCOMPARE(QSize(pictures[0].widthTwips, pictures[0].heightTwips), QSize(720, 360));
+}
+
 void tst_WPlHead::returnAddressLines_data()
 {
     QTest::addColumn<QStringList>("lines");
@@ -252,7 +327,7 @@ void tst_WPlHead::returnAddressLines()
                      : QString());
 }
 
-void tst_WPlHead::dateFieldShowsTheLongDateHereAndADateInTheLetter()
+void tst_WPlHead::dateFieldShowsTheLongDateHereAndInTheLetter()
 {
     if (today(QLocale::LongFormat) == today(QLocale::ShortFormat))
         QSKIP("the locale's long and short dates are the same");
@@ -269,13 +344,44 @@ void tst_WPlHead::dateFieldShowsTheLongDateHereAndADateInTheLetter()
     MemoForm->WPRichText1->moveCursor(QTextCursor::Start);
     MemoForm->InsertLetterheadFile(letterheadPath("Dated.LHD"));
     const QStringList lines = MemoForm->WPRichText1->toPlainText().split('\n');
-    QCOMPARE(lines.value(0), today(QLocale::ShortFormat));
+    QCOMPARE(lines.value(0), today(QLocale::LongFormat));
     QCOMPARE(lines.last(), QString("Dear Bob,"));
     QCOMPARE(fieldsOf(*MemoForm->WPRichText1->document()), (QStringList{"DATE", "TIME"}));
 
     // Loaded into the designer again, the field shows the long date.
     m_form->LoadLayout(letterheadPath("Dated.LHD"));
     QVERIFY(m_form->ui->WP1->toPlainText().startsWith(today(QLocale::LongFormat) + "\n"));
+}
+
+void tst_WPlHead::characterShortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("property");
+    QTest::newRow("Ctrl+B") << int(Qt::Key_B) << "bold";
+    QTest::newRow("Ctrl+I") << int(Qt::Key_I) << "italic";
+    QTest::newRow("Ctrl+U") << int(Qt::Key_U) << "underline";
+}
+
+void tst_WPlHead::characterShortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(QString, property);
+    RichEdit *editor = m_form->ui->WP1;
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    editor->setFocus();
+    QTest::keyClicks(editor, "Acme");
+    editor->selectAll();
+    const auto isSet = [&] {
+        const QTextCharFormat format = editor->textCursor().charFormat();
+        return property == "bold"     ? format.fontWeight() == QFont::Bold
+               : property == "italic" ? format.fontItalic()
+                                      : format.fontUnderline();
+    };
+    QVERIFY(!isSet());
+    QTest::keyClick(editor, Qt::Key(key), Qt::ControlModifier);
+    QVERIFY(isSet());
+    QTest::keyClick(editor, Qt::Key(key), Qt::ControlModifier);
+    QVERIFY(!isSet());
 }
 
 void tst_WPlHead::savePromptsForANameAndAsksBeforeOverwriting()
@@ -432,7 +538,7 @@ void tst_WPlHead::closingAsksToSaveChanges()
     QVERIFY2(script.finished(), qPrintable(script.failure()));
     QCOMPARE(!m_form->isVisible(), closed);
     if (answer >= 0)
-        QCOMPARE(question, QString(" Do you want to save Un-named File first?"));
+        QCOMPARE(question, QString(" Do you want to save the letterhead first?"));
     QCOMPARE(QFileInfo::exists(letterheadPath("Acme.LHD")), written);
     m_form->ui->WP1->setModified(false);
 }

@@ -159,7 +159,7 @@ QString RichDocument::fieldText(const QString &name, const QString &instruction)
     const QString picture = datePicture(instruction);
     const QDateTime now = QDateTime::currentDateTime();
     if (upper == u"DATE")
-        return picture.isEmpty() ? QLocale::system().toString(now.date(), QLocale::ShortFormat)
+        return picture.isEmpty() ? QLocale::system().toString(now.date(), QLocale::LongFormat)
                                  : QLocale::system().toString(now, picture);
     if (upper == u"TIME")
         return picture.isEmpty() ? QLocale::system().toString(now.time(), QLocale::ShortFormat)

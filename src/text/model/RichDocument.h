@@ -43,7 +43,7 @@ public:
     using TextFieldHandler = std::function<std::optional<QString>(const QString &name)>;
     void setOnTextFieldGetText(TextFieldHandler handler) { m_fieldHandler = std::move(handler); }
     // The handler's text, else the current date for "DATE" and time for "TIME" (in the picture
-    // of the instruction's \@ switch, if any), else "".
+    // of the instruction's \@ switch, else the long date and the short time), else "".
     QString fieldText(const QString &name, const QString &instruction = QString()) const;
     // Inserts a field at the cursor showing fieldText(name).
     void insertTextField(QTextCursor &cursor,
