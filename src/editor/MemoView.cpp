@@ -20,8 +20,17 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 constexpr int zoomStepSize = 25;
+// Past this the page images of a letter take more memory than a zoom is worth.
+constexpr int largestZoom = 500;
+
+int withinLargestZoom(int zoom)
+{
+    return std::min(zoom, largestZoom);
+}
 } // namespace
 
 void TMemoForm::bindViewEvents()
@@ -30,8 +39,8 @@ void TMemoForm::bindViewEvents()
     // hand keys to their line edits directly, past any filter on the line edit.
     qApp->installEventFilter(this);
     QComboBox *zoom = m_cmboZoom;
-    zoom->lineEdit()->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), zoom));
+    zoom->lineEdit()->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[0-9]{0,3}")), zoom));
     // Enter in the line edit and a choice from the list both report the change; one change
     // runs once, after the key or click has been handled.
     const auto queueZoomChange = [this] {
@@ -182,17 +191,20 @@ void TMemoForm::ZoomStep(bool zoomIn)
         zoom += zoomStepSize;
     else if (zoom > zoomStepSize)
         zoom -= zoomStepSize;
+    zoom = withinLargestZoom(zoom);
     WPRichText1->setZooming(zoom);
     m_cmboZoom->setCurrentText(QString::number(zoom));
     WPRichText1->setFocus();
 }
 
+// Printable characters other than digits are discarded; editing keys (Backspace, Delete,
+// Ctrl+A, the arrows) edit the number as in any number box.
 bool TMemoForm::WPComboBox4KeyPress(const QKeyEvent &key)
 {
-    const QString typed = key.text();
-    if (typed.isEmpty() || key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
-    return !typed.at(0).isDigit();
+    const QString typed = key.text();
+    return !typed.isEmpty() && typed.at(0).isPrint() && !typed.at(0).isDigit();
 }
 
 void TMemoForm::cmboZoomChange()
@@ -202,7 +214,9 @@ void TMemoForm::cmboZoomChange()
     const int zoom = text.toInt(&isNumber);
     if (!isNumber)
         throw ScribletError(u'\'' + text + QStringLiteral("' is not a valid integer value"));
-    WPRichText1->setZooming(zoom);
+    WPRichText1->setZooming(withinLargestZoom(zoom));
+    if (zoom > largestZoom)
+        m_cmboZoom->setCurrentText(QString::number(largestZoom));
     WPRichText1->setFocus();
 }
 

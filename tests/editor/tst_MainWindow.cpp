@@ -20,6 +20,8 @@
 #include <QTextBlock>
 #include <QToolButton>
 
+#include <algorithm>
+
 class tst_MainWindow : public QObject
 {
     Q_OBJECT
@@ -180,6 +182,8 @@ void tst_MainWindow::ctrlPlusMinusZoom_data()
     QTest::newRow("minus at 25") << 25 << '-' << 25;
     QTest::newRow("minus at 40") << 40 << '-' << 15;
     QTest::newRow("plus at 200") << 200 << '+' << 225;
+    QTest::newRow("plus at 490") << 490 << '+' << 500;
+    QTest::newRow("plus at 500") << 500 << '+' << 500;
 }
 
 void tst_MainWindow::ctrlPlusMinusZoom()
@@ -193,7 +197,7 @@ void tst_MainWindow::ctrlPlusMinusZoom()
     QCOMPARE(zoomCombo()->currentText(), QString::number(expected));
     QCOMPARE(MemoForm->WPRichText1->toPlainText(), QString());
     QTest::keyClick(MemoForm->WPRichText1, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
-    QCOMPARE(MemoForm->WPRichText1->zooming(), expected + 25);
+    QCOMPARE(MemoForm->WPRichText1->zooming(), std::min(expected + 25, 500));
 }
 
 void tst_MainWindow::zoomMenuLeavesComboText()
@@ -210,6 +214,7 @@ void tst_MainWindow::zoomComboRules_data()
     QTest::newRow("0") << "0" << 100;
     QTest::newRow("5") << "5" << 10;
     QTest::newRow("250") << "250" << 250;
+    QTest::newRow("above the largest") << "999" << 500;
 }
 
 void tst_MainWindow::zoomComboRules()
@@ -218,7 +223,7 @@ void tst_MainWindow::zoomComboRules()
     QFETCH(int, expected);
     QLineEdit *edit = zoomCombo()->lineEdit();
     edit->clear();
-    QTest::keyClicks(edit, typed + "x\b");
+    QTest::keyClicks(edit, typed + "x ");
     QCOMPARE(edit->text(), typed);
     QTest::keyClick(edit, Qt::Key_Return);
     QTRY_COMPARE(MemoForm->WPRichText1->zooming(), expected);
@@ -238,7 +243,8 @@ void tst_MainWindow::zoomComboRejectsNonNumbers()
     QCOMPARE(MemoForm->WPRichText1->zooming(), 75);
 }
 
-// Keys reach the combo itself when it has the focus; pasted text goes past the keys.
+// Keys reach the combo itself when it has the focus; pasted text goes past the keys. At most
+// three digits; Backspace and Ctrl+A edit the number.
 void tst_MainWindow::zoomComboTakesOnlyDigits()
 {
     QComboBox *combo = zoomCombo();
@@ -250,6 +256,15 @@ void tst_MainWindow::zoomComboTakesOnlyDigits()
     QCOMPARE(combo->currentText(), QString("50"));
     combo->lineEdit()->insert("7");
     QCOMPARE(combo->currentText(), QString("507"));
+    QTest::keyClicks(combo, "1");
+    QCOMPARE(combo->currentText(), QString("507"));
+    QTest::keyClick(combo, Qt::Key_Backspace);
+    QCOMPARE(combo->currentText(), QString("50"));
+    QTest::keyClick(combo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(combo, "75");
+    QCOMPARE(combo->currentText(), QString("75"));
+    QTest::keyClick(combo, Qt::Key_Return);
+    QTRY_COMPARE(MemoForm->WPRichText1->zooming(), 75);
 }
 
 void tst_MainWindow::insertKeyShowsTheComingMode()
