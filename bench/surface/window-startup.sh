@@ -11,7 +11,15 @@ rounds="${ROUNDS:-5}"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$root/scripts/start-xvfb.sh"
 start_xvfb_session 1280x900x24 || exit 1
-cleanup() { kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+pid=""
+# Ends the program last started with all it started: its own process group, by id.
+end_program() {
+    [[ -n "$pid" ]] || return 0
+    kill -- "-$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    pid=""
+}
+cleanup() { end_program; kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 
 programs=(scriblet)
@@ -23,12 +31,12 @@ elif command -v soffice >/dev/null; then
 fi
 command -v abiword >/dev/null && programs+=(abiword)
 
-start_program() { # program; its process goes to $pid
+start_program() { # program; its process, leading a process group of its own, goes to $pid
     case "$1" in
-    scriblet) "$build/host/corrivo-demo" >/dev/null 2>&1 & ;;
-    libreoffice) soffice "-env:UserInstallation=file://$work/lo-profile" --norestore --nologo \
-        --writer >/dev/null 2>&1 & ;;
-    abiword) abiword >"$work/abiword.log" 2>&1 & ;;
+    scriblet) setsid "$build/host/corrivo-demo" >/dev/null 2>&1 & ;;
+    libreoffice) setsid soffice "-env:UserInstallation=file://$work/lo-profile" --norestore \
+        --nologo --writer >/dev/null 2>&1 & ;;
+    abiword) setsid abiword >"$work/abiword.log" 2>&1 & ;;
     esac
     pid=$!
 }
@@ -58,10 +66,7 @@ time_window() { # program
         fi
         sleep 0.005
     done
-    pkill -P "$pid" 2>/dev/null
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    pkill -f "lo-profile" 2>/dev/null
+    end_program
     sleep 1
 }
 
