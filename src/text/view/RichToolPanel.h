@@ -54,9 +54,9 @@ private:
 };
 
 // Font names of the installed fonts; shows the font at the cursor. A click selects the name
-// shown, so that typing replaces it. A typed name completes
-// while typing and applies on Enter, a name from the list when picked: a name that is not
-// installed is never applied, and the focus stays in the box until a name is.
+// shown, so that typing replaces it. A typed name completes while typing and applies on Enter,
+// a name from the list when picked: a name that is not installed is never applied, and the
+// focus stays in the box until a name is.
 class RichFontNameCombo : public QFontComboBox
 {
     Q_OBJECT
